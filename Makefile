@@ -1,0 +1,30 @@
+# The two commands of the project: `make run` and `make test`.
+BUILD ?= build
+CMAKE_FLAGS ?=
+ifeq ($(WERROR),1)
+CMAKE_FLAGS += -DWEXAIMGR_WERROR=ON
+endif
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+RUN_DIR = $(BUILD)/run
+
+.PHONY: all configure run test clean
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+configure:
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || [ -n "$(CMAKE_FLAGS)" ]; then \
+	  cmake -S . -B $(BUILD) $(CMAKE_FLAGS); fi
+
+# Extracts the bundled sample in a scratch folder, never in the source tree.
+run: all
+	rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
+	cp examples/SPOT.PET $(RUN_DIR)/
+	cd $(RUN_DIR) && ../wexaimgr SPOT.PET
+	@echo "Written in $(RUN_DIR):" && ls -l $(RUN_DIR)
+
+test: all
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,298 @@
+#include "files/channels.h"
+
+#include <cstring>
+#include <limits>
+
+#include "files/full_path.h"
+#include "platform/services.h"
+#include "process/error_stop.h"
+#include "process/process.h"
+
+namespace {
+
+// Records come from a small pool; the run needs three. An open that finds
+// none free ends with "Out of memory".
+constexpr unsigned channelRecordCount = 4;
+
+struct ChannelRecord {
+  bool open;
+  bool endFlag;
+  bool device;
+  uint8_t number;
+  uint8_t access;
+  uint16_t handle;
+  int32_t position;
+  FullPath path;
+};
+
+ChannelRecord records[channelRecordCount];
+
+enum class DeviceWord : uint8_t { None, Pipe, Other };
+
+DeviceWord deviceWordOf(const Text& name) {
+  if (name.length < 5 || name.bytes[4] != ':') return DeviceWord::None;
+  char word[4];
+  for (int i = 0; i < 4; ++i)
+    word[i] = char(upperAscii(name.bytes[i]));
+  constexpr const char* others[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3"};
+  if (std::memcmp(word, "PIPE", 4) == 0) return DeviceWord::Pipe;
+  for (const char* other : others) {
+    if (std::memcmp(word, other, 4) == 0) return DeviceWord::Other;
+  }
+  return DeviceWord::None;
+}
+
+ChannelRecord* findRecord(unsigned number) {
+  for (ChannelRecord& record : records) {
+    if (record.open && record.number == number) return &record;
+  }
+  return nullptr;
+}
+
+ChannelRecord& openRecord(unsigned number) {
+  ChannelRecord* record = findRecord(number);
+  if (record == nullptr) raiseError(RunErrorCode::BadFileNameOrNumber);
+  return *record;
+}
+
+void toAsciiz(const FullPath& path, char* asciiz) {
+  std::memcpy(asciiz, path.bytes, path.length);
+  asciiz[path.length] = 0;
+}
+
+bool extendedErrorIs(uint16_t first, uint16_t second) {
+  if (runningDosVersion.major < 3) return false;
+  uint16_t extended = platform::extendedError();
+  return extended == first || extended == second;
+}
+
+bool isSharingFailure(uint16_t error) {
+  return error == platform::dosSharingViolation || error == platform::dosLockViolation;
+}
+
+// A read, write or close that the operating system refused.
+[[noreturn]] void raiseTransferFailure(const platform::Result& result, bool device) {
+  if (result.failure.happened) mapDeviceFailure(result.failure);
+  if (isSharingFailure(result.error)) raiseError(RunErrorCode::PermissionDenied);
+  raiseError(device ? RunErrorCode::DeviceIoError : RunErrorCode::PathFileAccessError);
+}
+
+void raiseIfDeviceFailure(const platform::Result& result) {
+  if (result.failure.happened) mapDeviceFailure(result.failure);
+}
+
+// All three accesses were refused with "access denied".
+[[noreturn]] void raiseAccessDenied() {
+  if (extendedErrorIs(platform::dosSharingViolation, platform::dosLockViolation)) {
+    raiseError(RunErrorCode::PermissionDenied);
+  }
+  raiseError(RunErrorCode::PathFileAccessError);
+}
+
+// Creates the missing file and opens it again with the access that was
+// refused; false when that open is refused with "access denied".
+bool createThenOpen(const char* path, uint8_t access, uint16_t& handle) {
+  platform::Result created = platform::createFile(path);
+  if (!platform::succeeded(created)) {
+    raiseIfDeviceFailure(created);
+    if (created.error == platform::dosAccessDenied) {
+      bool noEntry =
+          runningDosVersion.major < 3 || platform::extendedError() == platform::dosCannotMakeEntry;
+      raiseError(noEntry ? RunErrorCode::TooManyFiles : RunErrorCode::PathFileAccessError);
+    }
+    if (created.error == platform::dosFileNotFound) raiseError(RunErrorCode::FileNotFound);
+    raiseError(RunErrorCode::PathFileAccessError);
+  }
+  platform::Result closed = platform::closeFile(created.value);
+  if (!platform::succeeded(closed)) raiseTransferFailure(closed, false);
+
+  platform::Result opened = platform::openFile(path, access, platform::OpenIntent::MayCreate);
+  if (platform::succeeded(opened)) {
+    handle = opened.value;
+    return true;
+  }
+  raiseIfDeviceFailure(opened);
+  if (opened.error == platform::dosAccessDenied) return false;
+  if (opened.error == platform::dosFileNotFound) raiseError(RunErrorCode::FileNotFound);
+  raiseError(RunErrorCode::PathFileAccessError);
+}
+
+// Opens for reading and writing, else writing only, else reading only.
+void openWithAccessRule(const char* path, MissingFile missing, uint16_t& handle, uint8_t& access) {
+  platform::OpenIntent intent = missing == MissingFile::Refuse ? platform::OpenIntent::ReadExisting
+                                                               : platform::OpenIntent::MayCreate;
+  access = platform::accessReadWrite;
+  for (;;) {
+    platform::Result opened = platform::openFile(path, access, intent);
+    if (platform::succeeded(opened)) {
+      handle = opened.value;
+      return;
+    }
+    raiseIfDeviceFailure(opened);
+    bool denied = false;
+    switch (opened.error) {
+      case platform::dosPathNotFound:
+        raiseError(RunErrorCode::PathNotFound);
+      case platform::dosFileNotFound:
+        if (missing == MissingFile::Refuse) raiseError(RunErrorCode::FileNotFound);
+        if (createThenOpen(path, access, handle)) return;
+        denied = true;
+        break;
+      case platform::dosAccessDenied:
+        denied = true;
+        break;
+      default:
+        raiseError(RunErrorCode::PathFileAccessError);
+    }
+    if (denied) {
+      if (access == platform::accessReadOnly) raiseAccessDenied();
+      --access;
+    }
+  }
+}
+
+// Moves the file pointer to the channel's position before a transfer of
+// count bytes.
+void seekForTransfer(const ChannelRecord& record, size_t count) {
+  if (record.device) return;
+  if (int64_t(record.position) + int64_t(count) > std::numeric_limits<int32_t>::max()) {
+    raiseError(RunErrorCode::BadRecordNumber);
+  }
+  platform::Result moved = platform::movePointer(record.handle, record.position);
+  if (!platform::succeeded(moved)) {
+    raiseIfDeviceFailure(moved);
+    raiseError(RunErrorCode::BadRecordNumber);
+  }
+}
+
+}  // namespace
+
+void openChannel(const Text& name, unsigned number, MissingFile missing) {
+  if (name.length == 0) raiseError(RunErrorCode::BadFileNameOrNumber);
+  DeviceWord word = deviceWordOf(name);
+  FullPath path;
+  clearText(path);
+  if (word == DeviceWord::None) buildFullPath(name, path);
+  if (number == 0 || number > maxChannelNumber) raiseError(RunErrorCode::BadFileNameOrNumber);
+  if (findRecord(number) != nullptr) raiseError(RunErrorCode::FileAlreadyOpen);
+  if (word == DeviceWord::Pipe) raiseError(RunErrorCode::DeviceUnavailable);
+  if (word == DeviceWord::Other) raiseError(RunErrorCode::BadFileMode);
+
+  char asciiz[fullPathCapacity + 1];
+  toAsciiz(path, asciiz);
+  uint16_t handle = 0;
+  uint8_t access = 0;
+  openWithAccessRule(asciiz, missing, handle, access);
+
+  ChannelRecord* record = nullptr;
+  for (ChannelRecord& candidate : records) {
+    if (!candidate.open) {
+      record = &candidate;
+      break;
+    }
+  }
+  if (record == nullptr) {
+    platform::closeFile(handle);
+    raiseError(RunErrorCode::OutOfMemory);
+  }
+  record->open = true;
+  record->endFlag = false;
+  record->device = false;
+  record->number = uint8_t(number);
+  record->access = access;
+  record->handle = handle;
+  record->position = 0;
+  record->path = path;
+
+  platform::Result info = platform::deviceInformation(handle);
+  raiseIfDeviceFailure(info);
+  if (platform::succeeded(info) && (info.value & platform::deviceIsCharacter) != 0) {
+    record->device = true;
+    platform::Result raw = platform::setRawMode(handle);
+    if (!platform::succeeded(raw)) {
+      raiseIfDeviceFailure(raw);
+      raiseError(RunErrorCode::DeviceIoError);
+    }
+  }
+}
+
+void readBytes(unsigned number, std::span<uint8_t> buffer) {
+  ChannelRecord& record = openRecord(number);
+  if (buffer.empty()) return;
+  seekForTransfer(record, buffer.size());
+  platform::Result read = platform::readFile(record.handle, buffer.data(), uint16_t(buffer.size()));
+  if (!platform::succeeded(read)) raiseTransferFailure(read, record.device);
+  size_t got = read.value;
+  // A device has no file pointer, so its position is not kept.
+  if (!record.device) record.position += int32_t(got);
+  if (got < buffer.size()) {
+    for (size_t i = got; i < buffer.size(); ++i)
+      buffer[i] = 0;
+    record.endFlag = true;
+  } else {
+    record.endFlag = false;
+  }
+}
+
+void writeBytes(unsigned number, std::span<const uint8_t> bytes) {
+  ChannelRecord& record = openRecord(number);
+  if (bytes.empty()) return;
+  seekForTransfer(record, bytes.size());
+  platform::Result written =
+      platform::writeFile(record.handle, bytes.data(), uint16_t(bytes.size()));
+  if (!platform::succeeded(written)) raiseTransferFailure(written, record.device);
+  if (!record.device) record.position += int32_t(written.value);
+  record.endFlag = false;
+  if (written.value < bytes.size()) {
+    // The bytes that fitted stay; the channel is given up before the stop.
+    bool device = record.device;
+    record.open = false;
+    platform::closeFile(record.handle);
+    raiseError(device ? RunErrorCode::DeviceIoError : RunErrorCode::DiskFull);
+  }
+}
+
+bool atEnd(unsigned number) {
+  return openRecord(number).endFlag;
+}
+
+void closeChannel(unsigned number) {
+  ChannelRecord* record = findRecord(number);
+  if (record == nullptr) return;
+  // The number is free whatever the close answers.
+  record->open = false;
+  platform::Result closed = platform::closeFile(record->handle);
+  if (!platform::succeeded(closed)) raiseTransferFailure(closed, record->device);
+}
+
+void cutAtPosition(unsigned number) {
+  ChannelRecord& record = openRecord(number);
+  if (record.device) return;
+  seekForTransfer(record, 0);
+  platform::Result cut = platform::writeFile(record.handle, nullptr, 0);
+  if (!platform::succeeded(cut)) raiseTransferFailure(cut, false);
+}
+
+bool channelHoldsFile(unsigned number, const Text& name) {
+  ChannelRecord* record = findRecord(number);
+  if (record == nullptr || name.length == 0 || deviceWordOf(name) != DeviceWord::None) {
+    return false;
+  }
+  FullPath path;
+  buildFullPath(name, path);
+  if (sameBytes(path, record->path)) return true;
+  if (record->device) return false;
+  char asciiz[fullPathCapacity + 1];
+  toAsciiz(path, asciiz);
+  return platform::sameFile(record->handle, asciiz);
+}
+
+int32_t channelPosition(unsigned number) {
+  ChannelRecord* record = findRecord(number);
+  return record == nullptr ? -1 : record->position;
+}
+
+void resetChannels() {
+  for (ChannelRecord& record : records)
+    record.open = false;
+}

@@ -1,0 +1,275 @@
+// DOS file services on a POSIX host.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/posix/path_resolution.h"
+#include "platform/services.h"
+
+namespace platform {
+
+namespace {
+
+constexpr uint8_t driveC = 2;
+
+uint16_t lastExtendedError = 0;
+
+Result success(uint16_t value) {
+  return {value, 0, {false, FailureKind::GeneralFailure, false, false}};
+}
+
+Result refusal(uint16_t error, uint16_t extended = 0) {
+  lastExtendedError = extended != 0 ? extended : error;
+  return {0, error, {false, FailureKind::GeneralFailure, false, false}};
+}
+
+Result deviceFailure(FailureKind kind, bool characterDevice) {
+  lastExtendedError = uint16_t(0x13 + uint8_t(kind));  // DOS reports kinds from 13h up
+  return {0, 0, {true, kind, !characterDevice, characterDevice}};
+}
+
+// Whether each open handle is a device (character device or FIFO), noted
+// once so that transfers need no extra system call.
+std::vector<int8_t> deviceHandles;
+
+bool isDeviceFd(int fd) {
+  if (fd >= 0 && size_t(fd) < deviceHandles.size() && deviceHandles[fd] >= 0) {
+    return deviceHandles[fd] == 1;
+  }
+  struct stat st;
+  bool device = fstat(fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+  if (fd >= 0) {
+    if (size_t(fd) >= deviceHandles.size()) deviceHandles.resize(size_t(fd) + 1, -1);
+    deviceHandles[fd] = device ? 1 : 0;
+  }
+  return device;
+}
+
+void forgetHandle(int fd) {
+  if (fd >= 0 && size_t(fd) < deviceHandles.size()) deviceHandles[fd] = -1;
+}
+
+// An errno from a transfer or a close: a device failure where DOS would
+// have called its critical-error handler, else a plain refusal.
+Result transferErrno(int error, int fd) {
+  bool character = isDeviceFd(fd);
+  switch (error) {
+    case EIO:
+      return deviceFailure(FailureKind::GeneralFailure, character);
+    case EROFS:
+      return deviceFailure(FailureKind::WriteProtect, character);
+    case ENOMEDIUM:
+      return deviceFailure(FailureKind::NotReady, character);
+    case EMEDIUMTYPE:
+      return deviceFailure(FailureKind::UnknownMedia, character);
+    case ENXIO:
+    case ENODEV:
+      return deviceFailure(FailureKind::UnknownUnit, character);
+    case EBADF:
+      return refusal(dosAccessDenied);
+    default:
+      return refusal(dosAccessDenied);
+  }
+}
+
+// An errno from an open.
+Result openErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return refusal(dosFileNotFound);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return refusal(dosPathNotFound);
+    case EMFILE:
+    case ENFILE:
+      return refusal(dosTooManyOpenFiles);
+    case EIO:
+      return deviceFailure(FailureKind::GeneralFailure, false);
+    case ENOMEDIUM:
+      return deviceFailure(FailureKind::NotReady, false);
+    case EMEDIUMTYPE:
+      return deviceFailure(FailureKind::UnknownMedia, false);
+    case ENXIO:
+    case ENODEV:
+      return deviceFailure(FailureKind::UnknownUnit, true);
+    default:  // EACCES, EPERM, EROFS, EISDIR, ETXTBSY and the rest
+      return refusal(dosAccessDenied);
+  }
+}
+
+Result resolutionRefusal(host::Resolution status) {
+  switch (status) {
+    case host::Resolution::NoSuchDrive:
+      return deviceFailure(FailureKind::UnknownUnit, false);
+    case host::Resolution::MissingDirectory:
+      return refusal(dosPathNotFound);
+    case host::Resolution::AccessDenied:
+      return refusal(dosAccessDenied);
+    case host::Resolution::MissingLast:
+      return refusal(dosFileNotFound);
+    case host::Resolution::Found:
+      break;
+  }
+  return refusal(dosAccessDenied);
+}
+
+int openFlags(uint8_t access) {
+  int flags = O_CLOEXEC | O_NOCTTY;
+  if (access == accessReadWrite) return flags | O_RDWR;
+  if (access == accessWriteOnly) return flags | O_WRONLY;
+  return flags | O_RDONLY;
+}
+
+Result openExisting(const std::string& hostPath, uint8_t access) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return openErrno(errno);
+  // A directory is no file, whatever access is asked.
+  if (S_ISDIR(st.st_mode)) return refusal(dosAccessDenied);
+  // A FIFO opened read-write would be its own writer and never end.
+  if (S_ISFIFO(st.st_mode)) access = accessReadOnly;
+  int fd = open(hostPath.c_str(), openFlags(access));
+  if (fd < 0) return openErrno(errno);
+  if (fd > 0xFFFF) {
+    close(fd);
+    return refusal(dosTooManyOpenFiles);
+  }
+  return success(uint16_t(fd));
+}
+
+}  // namespace
+
+uint8_t currentDrive() {
+  return driveC;
+}
+
+bool currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
+  if (drive != driveC + 1) return false;
+  std::string directory;
+  if (!host::dosWorkingDirectory(directory) || directory.size() >= capacity) return false;
+  std::memcpy(path, directory.c_str(), directory.size() + 1);
+  return true;
+}
+
+Result openFile(const char* path, uint8_t access, OpenIntent intent) {
+  host::ResolvedPath resolved = host::resolveDosPath(path, intent == OpenIntent::ReadExisting);
+  if (resolved.status != host::Resolution::Found) return resolutionRefusal(resolved.status);
+  return openExisting(resolved.hostPath, access);
+}
+
+Result createFile(const char* path) {
+  host::ResolvedPath resolved = host::resolveDosPath(path, false);
+  if (resolved.status == host::Resolution::Found) {
+    // Made meanwhile by someone else: never truncated, just opened.
+    return openExisting(resolved.hostPath, accessReadOnly);
+  }
+  if (resolved.status != host::Resolution::MissingLast) return resolutionRefusal(resolved.status);
+  int fd = open(resolved.hostPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd >= 0) return success(uint16_t(fd));
+  switch (errno) {
+    case EEXIST:
+      return openExisting(resolved.hostPath, accessReadOnly);
+    case EROFS:
+      return deviceFailure(FailureKind::WriteProtect, false);
+    case ENOSPC:
+    case EDQUOT:
+      return refusal(dosAccessDenied, dosCannotMakeEntry);
+    case ENOENT:
+      return refusal(dosPathNotFound);
+    default:
+      return openErrno(errno);
+  }
+}
+
+Result closeFile(uint16_t handle) {
+  forgetHandle(handle);
+  if (close(handle) != 0 && errno != EINTR) {
+    int error = errno;
+    if (error == EBADF) return refusal(dosInvalidHandle);
+    return deviceFailure(FailureKind::GeneralFailure, false);
+  }
+  return success(0);
+}
+
+Result movePointer(uint16_t handle, int32_t offset) {
+  if (lseek(handle, offset, SEEK_SET) < 0) {
+    if (errno == EIO) return deviceFailure(FailureKind::SeekError, false);
+    return refusal(1);
+  }
+  return success(0);
+}
+
+Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
+  uint16_t got = 0;
+  bool device = isDeviceFd(handle);
+  while (got < count) {
+    ssize_t n = read(handle, bytes + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EISDIR) return refusal(dosAccessDenied);
+      return transferErrno(errno, handle);
+    }
+    if (n == 0) break;
+    got = uint16_t(got + n);
+    // A device gives what it has; a short count is its end.
+    if (device) break;
+  }
+  return success(got);
+}
+
+Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+  if (count == 0) {
+    if (isDeviceFd(handle)) return success(0);
+    off_t position = lseek(handle, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(handle, position) != 0) return transferErrno(errno, handle);
+    return success(0);
+  }
+  uint16_t written = 0;
+  while (written < count) {
+    ssize_t n = write(handle, bytes + written, count - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // A full disk or a size limit is a short write: DOS says so by count.
+      if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
+      return transferErrno(errno, handle);
+    }
+    if (n == 0) break;
+    written = uint16_t(written + n);
+  }
+  return success(written);
+}
+
+Result deviceInformation(uint16_t handle) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return refusal(dosInvalidHandle);
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+    uint16_t info = deviceIsCharacter;
+    if (isatty(handle)) info |= deviceIsConsoleInput | deviceIsConsoleOutput;
+    return success(info);
+  }
+  return success(driveC);
+}
+
+Result setRawMode(uint16_t) {
+  return success(0);
+}
+
+uint16_t extendedError() {
+  return lastExtendedError;
+}
+
+bool sameFile(uint16_t handle, const char* path) {
+  host::ResolvedPath resolved = host::resolveDosPath(path, false);
+  if (resolved.status != host::Resolution::Found) return false;
+  struct stat open;
+  struct stat named;
+  if (fstat(handle, &open) != 0 || stat(resolved.hostPath.c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+}  // namespace platform

@@ -1,0 +1,137 @@
+// The keyboard: terminal bytes decoded into keystrokes, and SIGINT as the
+// Ctrl-Break keystroke. Waiting blocks in poll(); nothing spins.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+
+#include "platform/posix/host_signals.h"
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal.h"
+#include "platform/services.h"
+
+namespace {
+
+// An ESC that nothing follows within this time is the Esc key.
+constexpr long escapeTimeoutMs = 50;
+constexpr uint16_t ctrlBreakKeystroke = 0x0000;
+
+std::deque<uint16_t> keys;
+host::KeyDecoder decoder;
+timespec lastByteTime;
+bool keyboardGone = false;
+bool earlyBytesTaken = false;
+
+long millisecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+void feedBytes(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    host::feedKeyByte(decoder, bytes[i], keys);
+  clock_gettime(CLOCK_MONOTONIC, &lastByteTime);
+}
+
+// Reads what the keyboard and the signal pipe have, waiting up to timeoutMs
+// (-1: until something comes).
+void pump(int timeoutMs) {
+  if (!earlyBytesTaken) {
+    earlyBytesTaken = true;
+    host::takeEarlyKeyBytes(feedBytes);
+  }
+  int keyboard = keyboardGone ? -1 : host::keyboardDescriptor();
+  if (host::keyDecoderWaiting(decoder)) {
+    long left = escapeTimeoutMs - millisecondsSince(lastByteTime);
+    if (left <= 0) {
+      host::flushKeyDecoder(decoder, keys);
+    } else if (timeoutMs < 0 || timeoutMs > left) {
+      timeoutMs = int(left);
+    }
+  }
+  pollfd fds[2];
+  nfds_t count = 0;
+  if (keyboard >= 0) fds[count++] = {keyboard, POLLIN, 0};
+  fds[count++] = {host::breakSignalDescriptor(), POLLIN, 0};
+  int ready = poll(fds, count, timeoutMs);
+  if (ready <= 0) {
+    if (ready == 0 && host::keyDecoderWaiting(decoder) &&
+        millisecondsSince(lastByteTime) >= escapeTimeoutMs) {
+      host::flushKeyDecoder(decoder, keys);
+    }
+    return;
+  }
+  for (nfds_t i = 0; i < count; ++i) {
+    if (fds[i].revents == 0) continue;
+    uint8_t bytes[256];
+    ssize_t n = read(fds[i].fd, bytes, sizeof bytes);
+    if (fds[i].fd == keyboard) {
+      if (n > 0) {
+        feedBytes(bytes, size_t(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        keyboardGone = true;  // hung up: SIGHUP ends the process
+      }
+    } else {
+      for (ssize_t k = 0; k < n; ++k)
+        keys.push_back(ctrlBreakKeystroke);
+    }
+  }
+}
+
+void waitForAny() {
+  host::flushScreen();
+  while (keys.empty())
+    pump(-1);
+}
+
+}  // namespace
+
+namespace platform {
+
+bool keystrokeWaiting() {
+  host::flushScreen();
+  pump(0);
+  return !keys.empty();
+}
+
+uint16_t readKeystroke() {
+  if (host::keyboardDescriptor() < 0) return 0x1C0D;  // no keyboard: Enter
+  waitForAny();
+  uint16_t key = keys.front();
+  keys.pop_front();
+  return key;
+}
+
+void awaitKeystroke() {
+  if (host::keyboardDescriptor() < 0) return;
+  waitForAny();
+}
+
+void flushKeyboard() {
+  host::flushScreen();
+  int keyboard = host::keyboardDescriptor();
+  if (keyboard >= 0) tcflush(keyboard, TCIFLUSH);
+  earlyBytesTaken = true;
+  host::takeEarlyKeyBytes([](const uint8_t*, size_t) {});
+  host::drainBreakSignals();
+  keys.clear();
+  decoder.length = 0;
+}
+
+void readKeyWithoutEcho() {
+  readKeystroke();
+}
+
+void keyPromptPause() {
+  host::flushScreen();
+  timespec pause = {0, 500 * 1000 * 1000};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace platform

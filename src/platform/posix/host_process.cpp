@@ -1,0 +1,100 @@
+// DOS process services and the standard handles on a POSIX host.
+#include "platform/posix/host_process.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/posix/terminal.h"
+#include "platform/services.h"
+
+namespace host {
+
+namespace {
+
+std::string commandTailBytes;
+
+}  // namespace
+
+void openMissingStandardHandles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    }
+  }
+}
+
+void setCommandTail(int argc, char** argv) {
+  commandTailBytes.clear();
+  for (int i = 1; i < argc; ++i) {
+    commandTailBytes += ' ';
+    commandTailBytes += argv[i];
+  }
+  if (commandTailBytes.size() > 126) commandTailBytes.resize(126);
+}
+
+}  // namespace host
+
+namespace platform {
+
+namespace {
+
+uint8_t breakChecking = 0;
+
+}  // namespace
+
+// The host has no DOS version, break checking or critical-error vector of
+// its own: it answers as a current DOS does and keeps the setting.
+DosVersion dosVersion() {
+  return {5, 0};
+}
+void resizeMemoryBlock() {}
+uint8_t getBreakChecking() {
+  return breakChecking;
+}
+void setBreakChecking(uint8_t setting) {
+  breakChecking = setting;
+}
+void installCriticalErrorHandler() {}
+void restoreCriticalErrorHandler() {}
+void diskReset() {}
+
+[[noreturn]] void endProcess(uint8_t status) {
+  host::restoreTerminal();
+  _exit(status);
+}
+
+[[noreturn]] void endProcessDos1() {
+  endProcess(1);
+}
+
+uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
+  size_t count = host::commandTailBytes.size();
+  if (count > capacity) count = capacity;
+  for (size_t i = 0; i < count; ++i)
+    bytes[i] = uint8_t(host::commandTailBytes[i]);
+  return uint8_t(count);
+}
+
+void writeStandardOutput(uint8_t byte) {
+  while (write(1, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+bool readStandardInput(uint8_t& byte) {
+  for (;;) {
+    ssize_t n = read(0, &byte, 1);
+    if (n == 1) return true;
+    // An error counts as the end of the input.
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+}  // namespace platform

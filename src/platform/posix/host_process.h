@@ -1,0 +1,14 @@
+// Process set-up on the host, before the program's own start.
+#pragma once
+
+namespace host {
+
+// Opens /dev/null on standard handles that are closed, so that no file the
+// program opens takes their numbers.
+void openMissingStandardHandles();
+
+// The arguments joined by single blanks after one leading blank, cut to 126
+// characters as DOS keeps them.
+void setCommandTail(int argc, char** argv);
+
+}  // namespace host

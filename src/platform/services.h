@@ -1,0 +1,156 @@
+// The DOS and PC BIOS services the program calls, declared once.
+//
+// Each target links its own implementation: the POSIX host layer, the DOS
+// layer, or the in-memory test platform. The calls are plain functions, so
+// the core pays nothing for the seam.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The longest current directory a drive can report, without its leading
+// backslash. DOS keeps 64 characters; a host working directory can be far
+// longer, and a full path must still have room for it.
+#if defined(WEXAIMGR_DOS)
+inline constexpr uint16_t currentDirectoryCapacity = 64;
+#else
+inline constexpr uint16_t currentDirectoryCapacity = 4096;
+#endif
+
+// DOS error codes the program tells apart.
+inline constexpr uint16_t dosFileNotFound = 2;
+inline constexpr uint16_t dosPathNotFound = 3;
+inline constexpr uint16_t dosTooManyOpenFiles = 4;
+inline constexpr uint16_t dosAccessDenied = 5;
+inline constexpr uint16_t dosInvalidHandle = 6;
+inline constexpr uint16_t dosSharingViolation = 0x20;
+inline constexpr uint16_t dosLockViolation = 0x21;
+inline constexpr uint16_t dosCannotMakeEntry = 0x52;
+
+// What DOS's critical-error interrupt reports about a failed device.
+enum class FailureKind : uint8_t {
+  WriteProtect = 0,
+  UnknownUnit = 1,
+  NotReady = 2,
+  UnknownCommand = 3,
+  CrcError = 4,
+  BadRequest = 5,
+  SeekError = 6,
+  UnknownMedia = 7,
+  SectorNotFound = 8,
+  OutOfPaper = 9,
+  WriteFault = 10,
+  ReadFault = 11,
+  GeneralFailure = 12,
+};
+
+struct DeviceFailure {
+  bool happened;
+  FailureKind kind;
+  bool onDisk;
+  bool characterDevice;
+};
+
+// The answer of a file service: a value (handle, byte count, device
+// information) when error is 0 and no device failure happened.
+struct Result {
+  uint16_t value;
+  uint16_t error;
+  DeviceFailure failure;
+};
+
+inline bool succeeded(const Result& result) {
+  return result.error == 0 && !result.failure.happened;
+}
+
+// Device-information bits (function 4400h).
+inline constexpr uint16_t deviceIsConsoleInput = 0x0001;
+inline constexpr uint16_t deviceIsConsoleOutput = 0x0002;
+inline constexpr uint16_t deviceIsCharacter = 0x0080;
+
+// Open access codes (function 3Dh).
+inline constexpr uint8_t accessReadOnly = 0;
+inline constexpr uint8_t accessWriteOnly = 1;
+inline constexpr uint8_t accessReadWrite = 2;
+
+// How a name may be matched when the open does not find it spelled exactly.
+// Short forms of long host names are trusted only for files that are read.
+enum class OpenIntent : uint8_t { ReadExisting, MayCreate };
+
+struct DosVersion {
+  uint8_t major;
+  uint8_t minor;
+};
+
+// --- Process (INT 21h functions 30h, 4Ah, 33h, 0Dh, 4Ch; INT 20h; INT 24h) ---
+DosVersion dosVersion();
+void resizeMemoryBlock();
+uint8_t getBreakChecking();
+void setBreakChecking(uint8_t setting);
+void installCriticalErrorHandler();
+void restoreCriticalErrorHandler();
+void diskReset();
+[[noreturn]] void endProcess(uint8_t status);
+[[noreturn]] void endProcessDos1();
+
+// Copies the command tail (the bytes at offset 81h of the program segment
+// prefix, as many as its length byte says) and returns how many there are.
+uint8_t commandTail(uint8_t* bytes, uint8_t capacity);
+
+// --- Files (INT 21h functions 19h, 47h, 3Dh, 3Ch, 3Eh, 42h, 3Fh, 40h, 44h, 59h) ---
+uint8_t currentDrive();  // 0 is A:
+// The current directory of drive (1 is A:), without drive and leading
+// backslash, as ASCIIZ; false when there is no such drive.
+bool currentDirectory(uint8_t drive, char* path, uint16_t capacity);
+Result openFile(const char* path, uint8_t access, OpenIntent intent);
+Result createFile(const char* path);
+Result closeFile(uint16_t handle);
+Result movePointer(uint16_t handle, int32_t offset);
+Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count);
+// A write of 0 bytes sets the file's length to the file pointer, as on DOS.
+Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count);
+Result deviceInformation(uint16_t handle);
+Result setRawMode(uint16_t handle);
+uint16_t extendedError();
+// Whether path, resolved as an open that may create would resolve it, names
+// the file open on handle.
+bool sameFile(uint16_t handle, const char* path);
+
+// --- Standard handles and the keyboard through DOS (06h, 3Fh, 0Ch) ---
+void writeStandardOutput(uint8_t byte);
+// One byte of standard input; false at its end.
+bool readStandardInput(uint8_t& byte);
+void flushKeyboard();
+// A keystroke read without echo (0Ch with 07h); waits for it.
+void readKeyWithoutEcho();
+// The pause before the key prompt discards typed-ahead keys.
+void keyPromptPause();
+
+// --- BIOS video (INT 10h and the text-mode memory); rows and columns from 1 ---
+struct VideoState {
+  uint16_t columns;
+  uint16_t rows;
+  uint16_t cursorRow;
+  uint16_t cursorColumn;
+};
+// Notes the screen's mode, size and cursor; called once, at start.
+VideoState videoState();
+void writeCell(uint16_t row, uint16_t column, uint8_t character, uint8_t attribute);
+// Scrolls rows top..bottom up by one, the new bottom row blank.
+void scrollUp(uint16_t top, uint16_t bottom, uint8_t attribute);
+void clearRows(uint16_t top, uint16_t bottom, uint8_t attribute);
+void setCursor(uint16_t row, uint16_t column);
+void showCursor(bool visible);
+void beep();
+// Gives the cursor back the shape it had at start (a restoring step).
+void restoreCursorShape();
+
+// --- BIOS keyboard (INT 16h) ---
+// A keystroke is the scan code in the high byte and the character in the low.
+bool keystrokeWaiting();
+uint16_t readKeystroke();  // waits for one
+// Waits until a keystroke is waiting, without taking it.
+void awaitKeystroke();
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+#include "process/error_stop.h"
+
+#include "files/channels.h"
+#include "platform/services.h"
+#include "process/fault_location.h"
+#include "process/process.h"
+#include "process/process_state.h"
+#include "run/console.h"
+
+RunErrorCode lastErrorCode = RunErrorCode::None;
+bool stdinIsConsole = false;
+bool stdoutIsConsole = false;
+
+namespace {
+
+bool endSequenceUnderWay = false;
+unsigned nextChannelToClose = 1;
+
+void writeBytes(std::string_view text) {
+  for (char c : text)
+    writeConsoleByte(uint8_t(c));
+}
+
+void writeLineEnd() {
+  writeConsoleByte(13);
+  writeConsoleByte(10);
+}
+
+void writeHex4(uint16_t value) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    writeConsoleByte(uint8_t(digits[(value >> shift) & 0xF]));
+  }
+}
+
+void writeReport(RunErrorCode code, FaultLocation location) {
+  writeLineEnd();
+  writeBytes(messageText(code));
+  if (code < RunErrorCode::RequiresDos210) {
+    writeBytes(reportIn);
+    writeBytes(reportModule);
+    writeBytes(moduleName);
+    writeBytes(reportAtAddress);
+    writeHex4(location.segment);
+    writeConsoleByte(':');
+    writeHex4(location.offset);
+  }
+  writeLineEnd();
+}
+
+void showKeyPrompt() {
+  writeLineEnd();
+  writeBytes(hitAnyKeyText);
+  platform::keyPromptPause();
+  platform::flushKeyboard();
+  platform::readKeyWithoutEcho();
+  writeLineEnd();
+}
+
+}  // namespace
+
+[[noreturn]] void raiseError(RunErrorCode code) {
+  // A failure while a typed field is stored would go back to the line editor;
+  // texts here have a fixed capacity that every field fits, so none can fail.
+  FaultLocation location = faultLocationOf(currentCallSite());
+  // A close that fails in the end sequence reports too, but the first stop's
+  // code stays the one the process ends with.
+  if (!endSequenceUnderWay || lastErrorCode == RunErrorCode::None) lastErrorCode = code;
+  writeReport(code, location);
+  runEndSequence();
+}
+
+RunErrorCode deviceFailureCode(const platform::DeviceFailure& failure) {
+  using platform::FailureKind;
+  if (runningDosVersion.major >= 3) {
+    uint16_t extended = platform::extendedError();
+    if (extended == platform::dosSharingViolation || extended == platform::dosLockViolation) {
+      return RunErrorCode::PermissionDenied;
+    }
+  }
+  switch (failure.kind) {
+    case FailureKind::WriteProtect:
+      platform::diskReset();
+      return RunErrorCode::PermissionDenied;
+    case FailureKind::UnknownUnit:
+      return RunErrorCode::DeviceUnavailable;
+    case FailureKind::OutOfPaper:
+      return RunErrorCode::OutOfPaper;
+    case FailureKind::WriteFault:
+      return RunErrorCode::DeviceFault;
+    default:
+      break;
+  }
+  bool characterDevice = !failure.onDisk && failure.characterDevice;
+  if (characterDevice) {
+    return failure.kind == FailureKind::NotReady ? RunErrorCode::DeviceTimeout
+                                                 : RunErrorCode::DeviceIoError;
+  }
+  if (failure.kind == FailureKind::NotReady) return RunErrorCode::DiskNotReady;
+  if (failure.kind == FailureKind::UnknownMedia) return RunErrorCode::DiskMediaError;
+  return RunErrorCode::DeviceIoError;
+}
+
+[[noreturn]] void mapDeviceFailure(const platform::DeviceFailure& failure) {
+  raiseError(deviceFailureCode(failure));
+}
+
+uint8_t exitStatusFor(RunErrorCode code) {
+  switch (code) {
+    case RunErrorCode::None:
+      return 0;
+    case RunErrorCode::BreakStop:
+      return 130;
+    case RunErrorCode::RequiresDos210:
+      return 1;
+    default:
+      return uint8_t(code);
+  }
+}
+
+[[noreturn]] void runEndSequence() {
+  endSequenceUnderWay = true;
+  enterCallSite(CallSite::EndOfRun);
+  // A close that fails raises a new stop, which comes back here and goes on
+  // with the next channel.
+  while (nextChannelToClose <= maxChannelNumber) {
+    unsigned number = nextChannelToClose++;
+    closeChannel(number);
+  }
+  if (lastErrorCode >= RunErrorCode::RequiresDos210) {
+    platform::endProcess(exitStatusFor(lastErrorCode));
+  }
+  if (lastErrorCode != RunErrorCode::None && stdinIsConsole && stdoutIsConsole) {
+    showKeyPrompt();
+  }
+  restoreProcessState();
+  platform::endProcess(exitStatusFor(lastErrorCode));
+}
+
+void resetErrorStop() {
+  endSequenceUnderWay = false;
+  nextChannelToClose = 1;
+  lastErrorCode = RunErrorCode::None;
+}

@@ -1,0 +1,8 @@
+// Process-wide values, set at start and read by the end sequence.
+#pragma once
+
+#include "process/error_codes.h"
+
+extern RunErrorCode lastErrorCode;
+extern bool stdinIsConsole;
+extern bool stdoutIsConsole;

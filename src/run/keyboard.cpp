@@ -1,0 +1,93 @@
+// Reading keys: the keyboard through the BIOS, or redirected standard input
+// one byte at a time.
+#include "platform/services.h"
+#include "process/process.h"
+#include "process/process_state.h"
+#include "run/console.h"
+#include "run/keys.h"
+
+namespace {
+
+// On a host, a line of redirected input may end in LF alone: such an LF acts
+// as Enter. After a CR it stays a key of its own.
+bool lastInputWasCr = false;
+
+bool readInputByte(uint8_t& byte) {
+  if (!platform::readStandardInput(byte)) return false;
+  if (byte == 10 && !lastInputWasCr) byte = 13;
+  lastInputWasCr = byte == 13;
+  return true;
+}
+
+bool inRange(uint8_t value, uint8_t low, uint8_t high) {
+  return value >= low && value <= high;
+}
+
+}  // namespace
+
+KeyClass classifyKey(const Keystroke& key) {
+  if (key.fromInput || key.character != 0) return KeyClass::Character;
+  uint8_t s = key.scan;
+  if (inRange(s, 0x3B, 0x44) || s == 0x85 || s == 0x86) return KeyClass::FunctionKey;
+  bool special = s == 0x0F                                            // Shift-Tab
+                 || inRange(s, 0x10, 0x19) || inRange(s, 0x1E, 0x26)  // Alt with a letter
+                 || inRange(s, 0x2C, 0x32)                            //
+                 || inRange(s, 0x47, 0x49) || s == 0x4B || s == 0x4D  // cursor keys
+                 || inRange(s, 0x4F, 0x53)                            //
+                 || inRange(s, 0x54, 0x71)               // F1-F10 with Shift, Ctrl, Alt
+                 || inRange(s, 0x73, 0x77) || s == 0x84  // Ctrl with cursor keys
+                 || inRange(s, 0x78, 0x81)               // Alt with a digit
+                 || inRange(s, 0x87, 0x8C);              // F11, F12 with a shift key
+  return special ? KeyClass::SpecialKey : KeyClass::Other;
+}
+
+bool readLineKey(Keystroke& key) {
+  if (!stdinIsConsole) {
+    uint8_t byte = 0;
+    if (!readInputByte(byte)) return false;
+    key = {byte, 0, true};
+    return true;
+  }
+  uint16_t stroke = platform::readKeystroke();
+  key = {uint8_t(stroke & 0xFF), uint8_t(stroke >> 8), false};
+  return true;
+}
+
+void pollKey(Text& key) {
+  clearText(key);
+  if (!stdinIsConsole) {
+    uint8_t byte = 0;
+    // The end of redirected input ends the run as a normal end.
+    if (!readInputByte(byte)) endProcess();
+    appendByte(key, byte);
+    return;
+  }
+  if (!platform::keystrokeWaiting()) return;
+  uint16_t stroke = platform::readKeystroke();
+  Keystroke k = {uint8_t(stroke & 0xFF), uint8_t(stroke >> 8), false};
+  switch (classifyKey(k)) {
+    case KeyClass::Character:
+      appendByte(key, k.character);
+      break;
+    case KeyClass::FunctionKey:
+    case KeyClass::SpecialKey:
+      appendByte(key, 0);
+      appendByte(key, k.scan);
+      break;
+    case KeyClass::Other:
+      break;
+  }
+}
+
+void waitForKey() {
+  Text key;
+  for (;;) {
+    if (stdinIsConsole) platform::awaitKeystroke();
+    pollKey(key);
+    if (key.length != 0) return;
+  }
+}
+
+void resetKeyboard() {
+  lastInputWasCr = false;
+}

@@ -1,0 +1,170 @@
+#include "run/run_sequence.h"
+
+#include "extract/picture.h"
+#include "files/channels.h"
+#include "platform/services.h"
+#include "process/error_stop.h"
+#include "process/fault_location.h"
+#include "run/console.h"
+
+namespace {
+
+constexpr unsigned inputChannel = 1;
+constexpr unsigned firstOutputChannel = 2;
+constexpr unsigned secondOutputChannel = 3;
+
+// The run's texts, printed exactly as they stand.
+constexpr std::string_view bannerTitle = "Wexa Imager...";
+constexpr std::string_view bannerCredit =
+    "Finds the pictures in a Wexa file and writes them out as repaired bitmaps.";
+constexpr std::string_view namePrompt = "Wexa File (Include path if not in current directory): ";
+constexpr std::string_view exitWord = "exit";
+constexpr std::string_view searchingText = "Searching for bitmap(s) in: ";
+constexpr std::string_view notFoundText = "Bitmap Not Found!  This may not be a Wexa file.";
+constexpr std::string_view firstFoundText = "One Bitmap Found...Reading...";
+constexpr std::string_view secondFoundText = "2nd Bitmap Found...Reading...";
+constexpr std::string_view twoFinishedText = "Finished.  Two Bitmaps Found & Repaired.";
+constexpr std::string_view oneFinishedText = "Finished.  One Bitmap Found & Repaired.";
+constexpr std::string_view noneFinishedText = "Finished.  NO BITMAP FOUND!!";
+constexpr std::string_view strikeKeyText = "Strike any key to close...";
+
+// The run's values, alive for the whole run.
+struct RunValues {
+  Text inputName;
+  int outcome;  // -1: no picture; 0: one; 1: two
+  Text byteBuffer;
+  Text firstOutputName;
+  Text secondOutputName;
+  Text header;
+};
+
+RunValues run;
+
+void printEmptyLine() {
+  printLine(std::string_view());
+}
+
+void printBanner() {
+  printLine(bannerTitle);
+  printEmptyLine();
+  printEmptyLine();
+  printLine(bannerCredit);
+  printEmptyLine();
+  printEmptyLine();
+  printEmptyLine();
+}
+
+bool isExitWord(const Text& name) {
+  Text folded;
+  foldToLower(name, folded);
+  Text word;
+  setText(word, exitWord);
+  return textEquals(folded, word);
+}
+
+// An output that would overwrite the input, or the second output that would
+// overwrite the first, is refused before it is opened.
+void refuseIfAlreadyOpen(const Text& outputName, unsigned lastChannel) {
+  for (unsigned channel = inputChannel; channel <= lastChannel; ++channel) {
+    if (channelHoldsFile(channel, outputName)) raiseError(RunErrorCode::FileAlreadyOpen);
+  }
+}
+
+// Cuts a picture file to the bytes just written, so no tail of an older,
+// longer file stays behind.
+void cutPicture(unsigned channel, CallSite site) {
+  enterCallSite(site);
+  cutAtPosition(channel);
+}
+
+// The steps from the search to the outcome line; returns with run.outcome set.
+void extractPictures() {
+  enterCallSite(CallSite::OpenInput);
+  openChannel(run.inputName, inputChannel, MissingFile::Refuse);
+  enterCallSite(CallSite::OpenFirstOutput);
+  refuseIfAlreadyOpen(run.firstOutputName, inputChannel);
+  openChannel(run.firstOutputName, firstOutputChannel);
+
+  enterCallSite(CallSite::FirstScan);
+  if (findFirstMarker(inputChannel, run.byteBuffer) == ScanResult::NotFound) {
+    printEmptyLine();
+    printLine(notFoundText);
+    run.outcome = -1;
+    return;
+  }
+  printLine(firstFoundText);
+  enterCallSite(CallSite::FirstCopy);
+  CopyResult first = writePicture(inputChannel, firstOutputChannel, run.header, run.byteBuffer);
+  cutPicture(firstOutputChannel, CallSite::CutFirstPicture);
+  if (first == CopyResult::InputEnded) return;
+
+  enterCallSite(CallSite::SecondScan);
+  if (findNextMarker(inputChannel, run.byteBuffer) == ScanResult::NotFound) return;
+  enterCallSite(CallSite::OpenSecondOutput);
+  refuseIfAlreadyOpen(run.secondOutputName, firstOutputChannel);
+  openChannel(run.secondOutputName, secondOutputChannel);
+  printLine(secondFoundText);
+  run.outcome = 1;
+  printEmptyLine();
+  printEmptyLine();
+  printEmptyLine();
+  enterCallSite(CallSite::SecondCopy);
+  writePicture(inputChannel, secondOutputChannel, run.header, run.byteBuffer);
+  cutPicture(secondOutputChannel, CallSite::CutSecondPicture);
+}
+
+void printOutcome() {
+  if (run.outcome == 1) printLine(twoFinishedText);
+  if (run.outcome == 0) printLine(oneFinishedText);
+  if (run.outcome == -1) printLine(noneFinishedText);
+}
+
+}  // namespace
+
+void runSequence() {
+  run = RunValues{};
+  run.outcome = 0;
+  setText(run.byteBuffer, std::string_view(" ", 1));
+
+  uint8_t tail[128];
+  uint8_t tailLength = platform::commandTail(tail, sizeof tail);
+  takeCommandTail(tail, tailLength, run.inputName);
+  bool exitTyped = false;
+  if (run.inputName.length == 0) {
+    clearScreen();
+    printBanner();
+    enterCallSite(CallSite::AskName);
+    askText(namePrompt, run.inputName);
+    exitTyped = isExitWord(run.inputName);
+    if (!exitTyped) printEmptyLine();
+  }
+
+  if (exitTyped) {
+    run.outcome = -1;
+  } else {
+    setText(run.byteBuffer, std::string_view(" ", 1));
+    run.outcome = 0;
+    enterCallSite(CallSite::MakeFirstName);
+    makeFirstOutputName(run.inputName, run.firstOutputName);
+    enterCallSite(CallSite::MakeSecondName);
+    makeSecondOutputName(run.inputName, run.secondOutputName);
+    makeBitmapHeader(run.header);
+    printText(searchingText);
+    printLine(run.inputName);
+    printEmptyLine();
+    extractPictures();
+  }
+
+  printOutcome();
+  printEmptyLine();
+  printLine(strikeKeyText);
+  enterCallSite(CallSite::KeyWait);
+  waitForKey();
+  enterCallSite(CallSite::CloseInput);
+  closeChannel(inputChannel);
+  enterCallSite(CallSite::CloseFirstOutput);
+  closeChannel(firstOutputChannel);
+  enterCallSite(CallSite::CloseSecondOutput);
+  closeChannel(secondOutputChannel);
+  clearScreen();
+}

@@ -1,0 +1,217 @@
+// DOS paths resolved on real host folders, and the host's file services.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/posix/path_resolution.h"
+#include "platform/services.h"
+
+namespace {
+
+class HostFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/wexa-host-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
+
+  void make(const std::string& name, const std::string& bytes = "") {
+    std::ofstream(root + "/" + name, std::ios::binary) << bytes;
+  }
+  void folder(const std::string& name) { mkdir((root + "/" + name).c_str(), 0755); }
+  std::string read(const std::string& name) {
+    std::ifstream in(root + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The DOS full path of a name in the folder.
+  std::string dos(const std::string& name) {
+    std::string path = "C:" + root + "/" + name;
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+    return path;
+  }
+  std::string host(const std::string& name) { return root + "/" + name; }
+
+  std::string root;
+};
+
+TEST(ShortForm, CutsHostNamesAsDosWould) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"longfilename", "LONGFILE.NAM"},
+      {"my-pet-dalmatian.dog", "MY-PET-D.DOG"},
+      {"short.txt", "SHORT.TXT"},
+      {"x.abcd", "X.ABC"},
+      {"a.b.c", "A.B"},
+      {"abc.", "ABC"},
+      {".hidden", ""},
+      {"Long Folder Name", "LONG FOL.DER"},
+  };
+  for (auto [name, form] : cases)
+    EXPECT_EQ(host::shortFormOf(name), form) << name;
+}
+
+TEST_F(HostFolder, CaseDoesNotMatter) {
+  make("Spot.Pet");
+  auto resolved = host::resolveDosPath(dos("SPOT.PET"), false);
+  EXPECT_EQ(resolved.status, host::Resolution::Found);
+  EXPECT_EQ(resolved.hostPath, host("Spot.Pet"));
+}
+
+TEST_F(HostFolder, ExactSpellingFirstThenFirstInByteOrder) {
+  make("spot.pet");
+  make("Spot.pet");
+  EXPECT_EQ(host::resolveDosPath(dos("SPOT.PET"), false).hostPath, host("Spot.pet"));
+  make("SPOT.PET");
+  EXPECT_EQ(host::resolveDosPath(dos("SPOT.PET"), false).hostPath, host("SPOT.PET"));
+  EXPECT_EQ(host::resolveDosPath(dos("spot.pet"), false).hostPath, host("spot.pet"));
+}
+
+TEST_F(HostFolder, ShortFormsReachLongNamesForReadingOnly) {
+  make("my-pet-dalmatian.dog");
+  auto read = host::resolveDosPath(dos("MY-PET-D.DOG"), true);
+  EXPECT_EQ(read.status, host::Resolution::Found);
+  EXPECT_EQ(read.hostPath, host("my-pet-dalmatian.dog"));
+  // A file that may be created never goes to a long name by its short form.
+  auto write = host::resolveDosPath(dos("MY-PET-D.DOG"), false);
+  EXPECT_EQ(write.status, host::Resolution::MissingLast);
+  EXPECT_EQ(write.hostPath, host("MY-PET-D.DOG"));
+}
+
+TEST_F(HostFolder, AShortFormThatFitsSeveralFitsNone) {
+  make("longfilename1");
+  make("longfilename2");
+  EXPECT_EQ(host::resolveDosPath(dos("LONGFILE.NAM"), true).status, host::Resolution::MissingLast);
+}
+
+TEST_F(HostFolder, FoldersResolveByShortFormToo) {
+  folder("Long Folder Name");
+  make("Long Folder Name/pic.dat");
+  auto resolved = host::resolveDosPath(dos("LONG FOL.DER\\PIC.DAT"), false);
+  EXPECT_EQ(resolved.status, host::Resolution::Found);
+  EXPECT_EQ(resolved.hostPath, host("Long Folder Name/pic.dat"));
+}
+
+TEST_F(HostFolder, MissingPartsAndDrives) {
+  make("file");
+  EXPECT_EQ(host::resolveDosPath(dos("NONE\\X"), true).status, host::Resolution::MissingDirectory);
+  EXPECT_EQ(host::resolveDosPath(dos("FILE\\X"), true).status, host::Resolution::MissingDirectory);
+  EXPECT_EQ(host::resolveDosPath(dos("X"), true).status, host::Resolution::MissingLast);
+  EXPECT_EQ(host::resolveDosPath("D:\\X", true).status, host::Resolution::NoSuchDrive);
+}
+
+TEST_F(HostFolder, CreateNeverTruncatesAndUsesTheDosSpelling) {
+  make("KEEP.BMP", "old bytes");
+  platform::Result created = platform::createFile(dos("KEEP.BMP").c_str());
+  ASSERT_TRUE(platform::succeeded(created));
+  platform::closeFile(created.value);
+  EXPECT_EQ(read("KEEP.BMP"), "old bytes");
+
+  created = platform::createFile(dos("NEW.BMP").c_str());
+  ASSERT_TRUE(platform::succeeded(created));
+  platform::closeFile(created.value);
+  struct stat st;
+  EXPECT_EQ(stat(host("NEW.BMP").c_str(), &st), 0);
+
+  EXPECT_EQ(platform::createFile(dos("NONE\\NEW.BMP").c_str()).error, platform::dosPathNotFound);
+}
+
+TEST_F(HostFolder, OpenRefusals) {
+  folder("DIR.PET");
+  for (uint8_t access :
+       {platform::accessReadWrite, platform::accessWriteOnly, platform::accessReadOnly}) {
+    EXPECT_EQ(platform::openFile(dos("DIR.PET").c_str(), access, platform::OpenIntent::ReadExisting)
+                  .error,
+              platform::dosAccessDenied);
+  }
+  EXPECT_EQ(platform::openFile(dos("NONE.PET").c_str(), 2, platform::OpenIntent::MayCreate).error,
+            platform::dosFileNotFound);
+  EXPECT_EQ(platform::openFile(dos("NONE\\X").c_str(), 2, platform::OpenIntent::MayCreate).error,
+            platform::dosPathNotFound);
+  platform::Result other = platform::openFile("D:\\X", 2, platform::OpenIntent::MayCreate);
+  EXPECT_TRUE(other.failure.happened);
+  EXPECT_EQ(other.failure.kind, platform::FailureKind::UnknownUnit);
+}
+
+TEST_F(HostFolder, AFifoIsADeviceOpenedForReadingOnly) {
+  ASSERT_EQ(mkfifo(host("PIPE.DAT").c_str(), 0644), 0);
+  int writer = open(host("PIPE.DAT").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  platform::Result opened =
+      platform::openFile(dos("PIPE.DAT").c_str(), 2, platform::OpenIntent::ReadExisting);
+  ASSERT_TRUE(platform::succeeded(opened));
+  EXPECT_EQ(fcntl(opened.value, F_GETFL) & O_ACCMODE, O_RDONLY);
+  EXPECT_TRUE(platform::deviceInformation(opened.value).value & platform::deviceIsCharacter);
+  ASSERT_EQ(write(writer, "ab", 2), 2);
+  uint8_t byte = 0;
+  EXPECT_EQ(platform::readFile(opened.value, &byte, 1).value, 1);
+  EXPECT_EQ(byte, 'a');
+  platform::closeFile(opened.value);
+  close(writer);
+}
+
+TEST_F(HostFolder, WritesAndTheCut) {
+  make("OUT.BMP", "0123456789");
+  platform::Result opened =
+      platform::openFile(dos("OUT.BMP").c_str(), 2, platform::OpenIntent::MayCreate);
+  ASSERT_TRUE(platform::succeeded(opened));
+  EXPECT_EQ(platform::deviceInformation(opened.value).value & platform::deviceIsCharacter, 0);
+  platform::movePointer(opened.value, 0);
+  EXPECT_EQ(platform::writeFile(opened.value, reinterpret_cast<const uint8_t*>("ab"), 2).value, 2);
+  EXPECT_EQ(read("OUT.BMP"), "ab23456789");
+  platform::writeFile(opened.value, nullptr, 0);
+  EXPECT_EQ(read("OUT.BMP"), "ab");
+  platform::closeFile(opened.value);
+}
+
+TEST(HostDevices, FullAndNull) {
+  platform::Result full = platform::openFile("C:\\dev\\full", 2, platform::OpenIntent::MayCreate);
+  ASSERT_TRUE(platform::succeeded(full));
+  EXPECT_TRUE(platform::deviceInformation(full.value).value & platform::deviceIsCharacter);
+  platform::Result written =
+      platform::writeFile(full.value, reinterpret_cast<const uint8_t*>("x"), 1);
+  EXPECT_TRUE(platform::succeeded(written));
+  EXPECT_EQ(written.value, 0);  // a short write
+  platform::closeFile(full.value);
+
+  platform::Result null =
+      platform::openFile("C:\\DEV\\NULL", 2, platform::OpenIntent::ReadExisting);
+  ASSERT_TRUE(platform::succeeded(null));
+  uint8_t byte;
+  EXPECT_EQ(platform::readFile(null.value, &byte, 1).value, 0);
+  platform::closeFile(null.value);
+}
+
+TEST(HostDirectory, CurrentDirectoryInDosForm) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  std::string expected = std::string(cwd).substr(1);
+  for (char& c : expected) {
+    if (c == '/') c = '\\';
+  }
+  char dosForm[4097];
+  ASSERT_TRUE(platform::currentDirectory(3, dosForm, sizeof dosForm));
+  EXPECT_EQ(dosForm, expected);
+  EXPECT_FALSE(platform::currentDirectory(4, dosForm, sizeof dosForm));
+  EXPECT_EQ(platform::currentDrive(), 2);
+}
+
+TEST_F(HostFolder, SameFileByIdentity) {
+  make("A.PET", "x");
+  ASSERT_EQ(link(host("A.PET").c_str(), host("B.BMP").c_str()), 0);
+  platform::Result opened =
+      platform::openFile(dos("A.PET").c_str(), 0, platform::OpenIntent::ReadExisting);
+  ASSERT_TRUE(platform::succeeded(opened));
+  EXPECT_TRUE(platform::sameFile(opened.value, dos("b.bmp").c_str()));
+  EXPECT_FALSE(platform::sameFile(opened.value, dos("C.BMP").c_str()));
+  platform::closeFile(opened.value);
+}
+
+}  // namespace

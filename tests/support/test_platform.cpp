@@ -1,0 +1,396 @@
+#include "support/test_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "process/process.h"
+#include "process/process_state.h"
+#include "run/console.h"
+
+namespace testworld {
+
+namespace {
+
+World current;
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  }
+  return text;
+}
+
+std::string parentOf(const std::string& path) {
+  size_t slash = path.rfind('\\');
+  if (slash == std::string::npos) return {};
+  if (slash == 2) return path.substr(0, 3);
+  return path.substr(0, slash);
+}
+
+platform::Result ok(uint16_t value) {
+  return {value, 0, {false, platform::FailureKind::GeneralFailure, false, false}};
+}
+
+platform::Result refused(uint16_t error) {
+  current.extendedError = error;
+  return {0, error, {false, platform::FailureKind::GeneralFailure, false, false}};
+}
+
+// Counts a service call; the injected fault answers in its place when due.
+std::optional<platform::Result> counted(const std::string& name) {
+  ++current.callCount;
+  current.calls.push_back(name);
+  if (current.fault && current.fault->callNumber == current.callCount) {
+    current.extendedError = current.fault->extendedError;
+    return current.fault->result;
+  }
+  return std::nullopt;
+}
+
+// A fault on this call that is a short write rather than a refusal.
+bool isShortWrite(const platform::Result& result) {
+  return result.error == 0 && !result.failure.happened;
+}
+
+Cell& cellAt(uint16_t row, uint16_t column) {
+  return current.cells[size_t(row - 1) * current.columns + (column - 1)];
+}
+
+}  // namespace
+
+World& world() {
+  return current;
+}
+
+void resetWorld() {
+  current = World{};
+  current.directories = {"C:\\", "C:\\GAME"};
+  current.cells.assign(size_t(current.columns) * current.rows, Cell{});
+}
+
+void addDirectory(const std::string& path) {
+  current.directories.insert(upper(path));
+}
+
+void addFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  current.files[upper(path)].bytes = bytes;
+}
+
+void addFile(const std::string& path, const std::string& bytes) {
+  addFile(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+FileEntry* findFile(const std::string& path) {
+  auto found = current.files.find(upper(path));
+  return found == current.files.end() ? nullptr : &found->second;
+}
+
+std::string screenRow(uint16_t row) {
+  std::string text;
+  for (uint16_t column = 1; column <= current.columns; ++column) {
+    text += char(cellAt(row, column).character);
+  }
+  return text;
+}
+
+std::string screenText(uint16_t row) {
+  std::string text = screenRow(row);
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
+  return text;
+}
+
+uint16_t key(char c) {
+  return uint8_t(c);
+}
+
+int runProgram() {
+  if (current.cells.size() != size_t(current.columns) * current.rows) {
+    current.cells.assign(size_t(current.columns) * current.rows, Cell{});
+  }
+  try {
+    startProcess();
+  } catch (const ProcessEnded& ended) {
+    return ended.status;
+  }
+}
+
+std::optional<int> runCore(const std::function<void()>& fn) {
+  if (current.cells.size() != size_t(current.columns) * current.rows) {
+    current.cells.assign(size_t(current.columns) * current.rows, Cell{});
+  }
+  resetProcess();
+  runningDosVersion = current.version;
+  stdinIsConsole = current.stdinIsConsole;
+  stdoutIsConsole = current.stdoutIsConsole;
+  startConsole();
+  try {
+    fn();
+  } catch (const ProcessEnded& ended) {
+    return ended.status;
+  }
+  return std::nullopt;
+}
+
+}  // namespace testworld
+
+using testworld::current;
+
+namespace platform {
+
+DosVersion dosVersion() {
+  current.calls.push_back("dosVersion");
+  return current.version;
+}
+
+void resizeMemoryBlock() {
+  current.calls.push_back("resizeMemoryBlock");
+}
+
+uint8_t getBreakChecking() {
+  return current.breakChecking;
+}
+
+void setBreakChecking(uint8_t setting) {
+  current.breakChecking = setting;
+}
+
+void installCriticalErrorHandler() {
+  current.criticalHandlerInstalled = true;
+}
+
+void restoreCriticalErrorHandler() {
+  current.criticalHandlerInstalled = false;
+}
+
+void diskReset() {
+  ++current.diskResets;
+}
+
+[[noreturn]] void endProcess(uint8_t status) {
+  throw testworld::ProcessEnded{status, false};
+}
+
+[[noreturn]] void endProcessDos1() {
+  throw testworld::ProcessEnded{0, true};
+}
+
+uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
+  size_t count = std::min<size_t>(current.commandTail.size(), capacity);
+  std::memcpy(bytes, current.commandTail.data(), count);
+  return uint8_t(count);
+}
+
+uint8_t currentDrive() {
+  current.calls.push_back("currentDrive");
+  return current.currentDrive;
+}
+
+bool currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
+  current.calls.push_back("currentDirectory");
+  if (drive != 3 || current.currentDirectory.size() >= capacity) return false;
+  std::memcpy(path, current.currentDirectory.c_str(), current.currentDirectory.size() + 1);
+  return true;
+}
+
+Result openFile(const char* dosPath, uint8_t access, OpenIntent) {
+  if (auto fault = testworld::counted("openFile")) return *fault;
+  std::string path = testworld::upper(dosPath);
+  if (path.size() < 3 || path[0] != 'C') {
+    return {0, 0, {true, FailureKind::UnknownUnit, true, false}};
+  }
+  if (current.directories.count(path)) return testworld::refused(dosAccessDenied);
+  if (!current.directories.count(testworld::parentOf(path))) {
+    return testworld::refused(dosPathNotFound);
+  }
+  testworld::FileEntry* file = testworld::findFile(path);
+  if (file == nullptr) return testworld::refused(dosFileNotFound);
+  if (file->readOnly && access != accessReadOnly) return testworld::refused(dosAccessDenied);
+  if (file->writeOnly && access != accessWriteOnly) return testworld::refused(dosAccessDenied);
+  uint16_t handle = current.nextHandle++;
+  current.handles[handle] = {path, access, 0};
+  return testworld::ok(handle);
+}
+
+Result createFile(const char* dosPath) {
+  if (auto fault = testworld::counted("createFile")) return *fault;
+  std::string path = testworld::upper(dosPath);
+  if (!current.directories.count(testworld::parentOf(path))) {
+    return testworld::refused(dosPathNotFound);
+  }
+  if (current.directories.count(path)) return testworld::refused(dosAccessDenied);
+  current.files.try_emplace(path);
+  uint16_t handle = current.nextHandle++;
+  current.handles[handle] = {path, accessReadWrite, 0};
+  return testworld::ok(handle);
+}
+
+Result closeFile(uint16_t handle) {
+  auto fault = testworld::counted("closeFile");
+  // A close that fails still gives the handle up.
+  bool known = current.handles.erase(handle) > 0;
+  if (fault) return *fault;
+  return known ? testworld::ok(0) : testworld::refused(dosInvalidHandle);
+}
+
+Result movePointer(uint16_t handle, int32_t offset) {
+  if (auto fault = testworld::counted("movePointer")) return *fault;
+  auto found = current.handles.find(handle);
+  if (found == current.handles.end()) return testworld::refused(dosInvalidHandle);
+  found->second.pointer = offset;
+  return testworld::ok(0);
+}
+
+Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
+  if (auto fault = testworld::counted("readFile")) return *fault;
+  auto found = current.handles.find(handle);
+  if (found == current.handles.end()) return testworld::refused(dosInvalidHandle);
+  testworld::OpenHandle& open = found->second;
+  if (open.access == accessWriteOnly) return testworld::refused(dosAccessDenied);
+  testworld::FileEntry& file = current.files[open.path];
+  if (file.device == testworld::Device::Null) return testworld::ok(0);
+  if (file.device == testworld::Device::Zero || file.device == testworld::Device::Full) {
+    std::memset(bytes, 0, count);
+    return testworld::ok(count);
+  }
+  int64_t available = int64_t(file.bytes.size()) - open.pointer;
+  uint16_t got = uint16_t(std::clamp<int64_t>(available, 0, count));
+  std::memcpy(bytes, file.bytes.data() + open.pointer, got);
+  open.pointer += got;
+  return testworld::ok(got);
+}
+
+Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+  auto fault = testworld::counted("writeFile");
+  if (fault && !testworld::isShortWrite(*fault)) return *fault;
+  auto found = current.handles.find(handle);
+  if (found == current.handles.end()) return testworld::refused(dosInvalidHandle);
+  testworld::OpenHandle& open = found->second;
+  if (open.access == accessReadOnly) return testworld::refused(dosAccessDenied);
+  testworld::FileEntry& file = current.files[open.path];
+  if (fault) count = std::min<uint16_t>(count, fault->value);
+  if (file.device == testworld::Device::Full) return testworld::ok(0);
+  if (file.device != testworld::Device::None) return testworld::ok(count);
+  if (count == 0 && !fault) {
+    file.bytes.resize(size_t(open.pointer));
+    return testworld::ok(0);
+  }
+  size_t end = size_t(open.pointer) + count;
+  if (file.bytes.size() < end) file.bytes.resize(end);
+  std::memcpy(file.bytes.data() + open.pointer, bytes, count);
+  open.pointer = int64_t(end);
+  return testworld::ok(count);
+}
+
+Result deviceInformation(uint16_t handle) {
+  if (auto fault = testworld::counted("deviceInformation")) return *fault;
+  if (handle == 0) return testworld::ok(current.stdinIsConsole ? 0x81 : 0x02);
+  if (handle == 1) return testworld::ok(current.stdoutIsConsole ? 0x82 : 0x02);
+  auto found = current.handles.find(handle);
+  if (found == current.handles.end()) return testworld::refused(dosInvalidHandle);
+  bool device = current.files[found->second.path].device != testworld::Device::None;
+  return testworld::ok(device ? deviceIsCharacter : 0x02);
+}
+
+Result setRawMode(uint16_t) {
+  if (auto fault = testworld::counted("setRawMode")) return *fault;
+  return testworld::ok(0);
+}
+
+uint16_t extendedError() {
+  return current.extendedError;
+}
+
+bool sameFile(uint16_t handle, const char* dosPath) {
+  auto found = current.handles.find(handle);
+  return found != current.handles.end() && found->second.path == testworld::upper(dosPath);
+}
+
+void writeStandardOutput(uint8_t byte) {
+  current.stdoutBytes += char(byte);
+}
+
+bool readStandardInput(uint8_t& byte) {
+  if (current.stdinPosition >= current.stdinBytes.size()) return false;
+  byte = uint8_t(current.stdinBytes[current.stdinPosition++]);
+  return true;
+}
+
+void flushKeyboard() {
+  ++current.keyboardFlushes;
+  current.keys.clear();
+}
+
+void readKeyWithoutEcho() {
+  if (current.keys.empty()) throw testworld::KeyboardExhausted{};
+  current.keys.pop_front();
+}
+
+void keyPromptPause() {
+  current.calls.push_back("keyPromptPause");
+  for (uint16_t k : current.keysAfterPause)
+    current.keys.push_back(k);
+  current.keysAfterPause.clear();
+}
+
+VideoState videoState() {
+  return {current.columns, current.rows, current.startRow, current.startColumn};
+}
+
+void writeCell(uint16_t row, uint16_t column, uint8_t character, uint8_t attribute) {
+  if (row < 1 || row > current.rows || column < 1 || column > current.columns) return;
+  testworld::cellAt(row, column) = {character, attribute};
+}
+
+void scrollUp(uint16_t top, uint16_t bottom, uint8_t attribute) {
+  for (uint16_t row = top; row < bottom; ++row) {
+    for (uint16_t column = 1; column <= current.columns; ++column) {
+      testworld::cellAt(row, column) = testworld::cellAt(uint16_t(row + 1), column);
+    }
+  }
+  for (uint16_t column = 1; column <= current.columns; ++column) {
+    testworld::cellAt(bottom, column) = {' ', attribute};
+  }
+}
+
+void clearRows(uint16_t top, uint16_t bottom, uint8_t attribute) {
+  for (uint16_t row = top; row <= bottom && row <= current.rows; ++row) {
+    for (uint16_t column = 1; column <= current.columns; ++column) {
+      testworld::cellAt(row, column) = {' ', attribute};
+    }
+  }
+}
+
+void setCursor(uint16_t row, uint16_t column) {
+  current.cursorRow = row;
+  current.cursorColumn = column;
+}
+
+void showCursor(bool visible) {
+  current.cursorVisible = visible;
+}
+
+void beep() {
+  ++current.beeps;
+}
+
+void restoreCursorShape() {
+  current.cursorShapeRestored = true;
+}
+
+bool keystrokeWaiting() {
+  return !current.keys.empty();
+}
+
+uint16_t readKeystroke() {
+  if (current.keys.empty()) throw testworld::KeyboardExhausted{};
+  uint16_t k = current.keys.front();
+  current.keys.pop_front();
+  return k;
+}
+
+void awaitKeystroke() {
+  if (current.keys.empty()) throw testworld::KeyboardExhausted{};
+}
+
+}  // namespace platform

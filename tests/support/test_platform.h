@@ -1,0 +1,122 @@
+// An in-memory platform for the core's tests: DOS files and folders, the
+// standard handles, a text screen and a keyboard, with failures on demand.
+//
+// Each test sets up the world, runs the program (or a core operation) and
+// looks at what is left. The process's end unwinds back to the test.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace testworld {
+
+enum class Device { None, Null, Full, Zero };
+
+struct FileEntry {
+  std::vector<uint8_t> bytes;
+  bool readOnly = false;   // refuses write access
+  bool writeOnly = false;  // refuses read access
+  Device device = Device::None;
+};
+
+struct OpenHandle {
+  std::string path;
+  uint8_t access;
+  int64_t pointer;
+};
+
+// A service call that fails: the callNumber-th counted call (from 1) gives
+// result instead of doing its work. For a write with no error, result.value
+// is how many bytes fit (a short write).
+struct Fault {
+  uint64_t callNumber;
+  platform::Result result;
+  uint16_t extendedError = 0;
+};
+
+struct Cell {
+  uint8_t character = ' ';
+  uint8_t attribute = 0x07;
+};
+
+struct World {
+  std::map<std::string, FileEntry> files;  // by upper-case full path
+  std::set<std::string> directories;       // upper-case, without a final backslash but "C:\"
+  std::string currentDirectory = "GAME";   // of drive C:, without leading backslash
+  uint8_t currentDrive = 2;
+  platform::DosVersion version = {5, 0};
+  uint8_t breakChecking = 1;
+  bool criticalHandlerInstalled = false;
+  int diskResets = 0;
+
+  std::string commandTail;
+  bool stdinIsConsole = false;
+  bool stdoutIsConsole = false;
+  std::string stdinBytes;
+  size_t stdinPosition = 0;
+  std::string stdoutBytes;
+
+  uint16_t columns = 80;
+  uint16_t rows = 25;
+  uint16_t startRow = 1;
+  uint16_t startColumn = 1;
+  std::vector<Cell> cells;
+  uint16_t cursorRow = 1;
+  uint16_t cursorColumn = 1;
+  bool cursorVisible = true;
+  bool cursorShapeRestored = false;
+  int beeps = 0;
+  std::deque<uint16_t> keys;
+  std::deque<uint16_t> keysAfterPause;  // come only once the key prompt's pause is over
+  int keyboardFlushes = 0;
+
+  std::map<uint16_t, OpenHandle> handles;
+  uint16_t nextHandle = 5;
+  uint16_t extendedError = 0;
+
+  uint64_t callCount = 0;  // counted service calls so far
+  std::vector<std::string> calls;
+  std::optional<Fault> fault;
+};
+
+World& world();
+// A fresh world: drive C: with folders C:\ and C:\GAME, an empty 80 x 25 screen.
+void resetWorld();
+
+void addDirectory(const std::string& path);
+void addFile(const std::string& path, const std::vector<uint8_t>& bytes);
+void addFile(const std::string& path, const std::string& bytes);
+FileEntry* findFile(const std::string& path);
+
+// The characters of a screen row, as they stand (W bytes).
+std::string screenRow(uint16_t row);
+// The same without trailing blanks.
+std::string screenText(uint16_t row);
+
+// What the keyboard gives, as BIOS keystrokes.
+uint16_t key(char c);
+inline constexpr uint16_t ctrlBreakKey = 0x0000;
+
+struct ProcessEnded {
+  int status;
+  bool dos1;
+};
+
+struct KeyboardExhausted {};
+
+// Runs the program from its start to its end; returns the exit status.
+int runProgram();
+
+// Runs fn, an operation of the core that may end the process; returns the
+// exit status, or nullopt when fn returned.
+std::optional<int> runCore(const std::function<void()>& fn);
+
+}  // namespace testworld
