@@ -19,10 +19,6 @@ Text name(const std::string& text) {
   return t;
 }
 
-int callsOf(const std::string& service) {
-  return int(std::count(world().calls.begin(), world().calls.end(), service));
-}
-
 uint8_t readOne(unsigned channel) {
   Text buffer;
   setText(buffer, " ");
@@ -168,7 +164,7 @@ TEST(ChannelOpen, RefusalsOfTheOperatingSystemGiveTheirCodes) {
     if (c.setup != Missing) addFile("C:\\GAME\\F.DAT", "");
     if (c.setup == ReadOnly) findFile("C:\\GAME\\F.DAT")->readOnly = true;
     if (c.setup == IsDevice) findFile("C:\\GAME\\F.DAT")->device = Device::Null;
-    world().fault = Fault{c.call, c.result, c.extendedError};
+    world().faults = {Fault{c.call, c.result, c.extendedError}};
     EXPECT_EQ(runCore([&] { openChannel(name("F.DAT"), 1); }), c.code);
   }
 }
@@ -275,7 +271,7 @@ TEST(ChannelTransfer, AShortWriteReleasesTheChannelAndKeepsWhatFitted) {
     // Calls: openFile, createFile, closeFile, openFile, deviceInformation,
     // then movePointer and writeFile for the write.
     // A full device writes nothing; a full disk takes three bytes here.
-    if (!device) world().fault = Fault{7, {3, 0, {}}};
+    if (!device) world().faults = {Fault{7, {3, 0, {}}}};
     EXPECT_EQ(runCore([&] {
                 openChannel(name(device ? "FULL" : "PIC.BMP"), 2);
                 writeText(2, "picture");
@@ -314,7 +310,7 @@ TEST(ChannelTransfer, RefusedTransfersGiveTheirCodes) {
     resetWorld();
     addFile("C:\\GAME\\IN.DAT", "data");
     if (c.device) findFile("C:\\GAME\\IN.DAT")->device = Device::Zero;
-    world().fault = Fault{uint64_t(c.call), c.result};
+    world().faults = {Fault{uint64_t(c.call), c.result}};
     EXPECT_EQ(runCore([&] {
                 openChannel(name("IN.DAT"), 1);
                 if (c.write) {
@@ -331,7 +327,7 @@ TEST(ChannelTransfer, ARefusedCloseStillFreesTheNumber) {
   for (auto [error, code] : {std::pair{0x20, 70}, std::pair{6, 75}}) {
     resetWorld();
     addFile("C:\\GAME\\A.DAT", "a");
-    world().fault = Fault{3, refusal(uint16_t(error))};
+    world().faults = {Fault{3, refusal(uint16_t(error))}};
     EXPECT_EQ(runCore([] {
                 openChannel(name("A.DAT"), 1);
                 closeChannel(1);

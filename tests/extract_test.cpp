@@ -35,7 +35,7 @@ struct ScanRun {
 };
 
 int countReads() {
-  return int(std::count(world().calls.begin(), world().calls.end(), "readFile"));
+  return int(callsOf("readFile"));
 }
 
 Text name(const char* text) {

@@ -115,8 +115,7 @@ TEST(RunSequence, OnlyTwoPicturesAreWrittenAndTheRestIsNotRead) {
   EXPECT_EQ(findFile("C:\\GAME\\DO2.BMP")->bytes.size(), 9718u);
   EXPECT_EQ(world().files.size(), 3u);
   // Two markers and two pictures' bytes plus the dropped ones were read.
-  EXPECT_EQ(std::count(world().calls.begin(), world().calls.end(), "readFile"),
-            4 + 9705 + 4 + 9705);
+  EXPECT_EQ(callsOf("readFile"), 4 + 9705 + 4 + 9705);
 }
 
 TEST(RunSequence, NoMarkerLeavesAnEmptyFirstOutput) {
@@ -215,7 +214,7 @@ TEST(RunSequence, TheExitWordInAnyCaseOpensNothing) {
     std::string ending = "\r\nFinished.  NO BITMAP FOUND!!\r\n" + strike;
     EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
     EXPECT_TRUE(world().files.empty());
-    EXPECT_EQ(std::count(world().calls.begin(), world().calls.end(), "openFile"), 0);
+    EXPECT_EQ(callsOf("openFile"), 0);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "process/fault_location.h"
 #include "process/process.h"
 #include "process/process_state.h"
 #include "run/console.h"
@@ -36,13 +37,15 @@ platform::Result refused(uint16_t error) {
   return {0, error, {false, platform::FailureKind::GeneralFailure, false, false}};
 }
 
-// Counts a service call; the injected fault answers in its place when due.
-std::optional<platform::Result> counted(const std::string& name) {
+// Counts a service call; an injected fault answers in its place when due.
+std::optional<platform::Result> counted(const char* service) {
   ++current.callCount;
-  current.calls.push_back(name);
-  if (current.fault && current.fault->callNumber == current.callCount) {
-    current.extendedError = current.fault->extendedError;
-    return current.fault->result;
+  current.calls.push_back({service, uint8_t(currentCallSite())});
+  for (const Fault& fault : current.faults) {
+    if (fault.callNumber == current.callCount) {
+      current.extendedError = fault.extendedError;
+      return fault.result;
+    }
   }
   return std::nullopt;
 }
@@ -100,6 +103,13 @@ std::string screenText(uint16_t row) {
   return text;
 }
 
+int callsOf(const char* service) {
+  int count = 0;
+  for (const CallRecord& call : current.calls)
+    count += std::strcmp(call.service, service) == 0;
+  return count;
+}
+
 uint16_t key(char c) {
   return uint8_t(c);
 }
@@ -111,6 +121,7 @@ int runProgram() {
   try {
     startProcess();
   } catch (const ProcessEnded& ended) {
+    current.endedThroughDos1 = ended.dos1;
     return ended.status;
   }
 }
@@ -139,13 +150,10 @@ using testworld::current;
 namespace platform {
 
 DosVersion dosVersion() {
-  current.calls.push_back("dosVersion");
   return current.version;
 }
 
-void resizeMemoryBlock() {
-  current.calls.push_back("resizeMemoryBlock");
-}
+void resizeMemoryBlock() {}
 
 uint8_t getBreakChecking() {
   return current.breakChecking;
@@ -153,6 +161,7 @@ uint8_t getBreakChecking() {
 
 void setBreakChecking(uint8_t setting) {
   current.breakChecking = setting;
+  current.breakCheckingSettings.push_back(setting);
 }
 
 void installCriticalErrorHandler() {
@@ -182,12 +191,10 @@ uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
 }
 
 uint8_t currentDrive() {
-  current.calls.push_back("currentDrive");
   return current.currentDrive;
 }
 
 bool currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
-  current.calls.push_back("currentDirectory");
   if (drive != 3 || current.currentDirectory.size() >= capacity) return false;
   std::memcpy(path, current.currentDirectory.c_str(), current.currentDirectory.size() + 1);
   return true;
@@ -268,10 +275,11 @@ Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
   testworld::OpenHandle& open = found->second;
   if (open.access == accessReadOnly) return testworld::refused(dosAccessDenied);
   testworld::FileEntry& file = current.files[open.path];
-  if (fault) count = std::min<uint16_t>(count, fault->value);
+  // A short write leaves out what did not fit; a cut has nothing to leave out.
+  if (fault && count > 0) count = std::min<uint16_t>(count, fault->value);
   if (file.device == testworld::Device::Full) return testworld::ok(0);
   if (file.device != testworld::Device::None) return testworld::ok(count);
-  if (count == 0 && !fault) {
+  if (count == 0) {
     file.bytes.resize(size_t(open.pointer));
     return testworld::ok(0);
   }
@@ -319,6 +327,11 @@ bool readStandardInput(uint8_t& byte) {
 void flushKeyboard() {
   ++current.keyboardFlushes;
   current.keys.clear();
+  if (current.paused) {
+    current.keys.insert(current.keys.end(), current.keysAfterPause.begin(),
+                        current.keysAfterPause.end());
+    current.keysAfterPause.clear();
+  }
 }
 
 void readKeyWithoutEcho() {
@@ -327,10 +340,7 @@ void readKeyWithoutEcho() {
 }
 
 void keyPromptPause() {
-  current.calls.push_back("keyPromptPause");
-  for (uint16_t k : current.keysAfterPause)
-    current.keys.push_back(k);
-  current.keysAfterPause.clear();
+  current.paused = true;
 }
 
 VideoState videoState() {

@@ -42,6 +42,12 @@ struct Fault {
   uint16_t extendedError = 0;
 };
 
+// One counted service call, with the run sequence's call under way.
+struct CallRecord {
+  const char* service;
+  uint8_t site;
+};
+
 struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = 0x07;
@@ -54,6 +60,7 @@ struct World {
   uint8_t currentDrive = 2;
   platform::DosVersion version = {5, 0};
   uint8_t breakChecking = 1;
+  std::vector<uint8_t> breakCheckingSettings;  // every setting made, in order
   bool criticalHandlerInstalled = false;
   int diskResets = 0;
 
@@ -75,16 +82,20 @@ struct World {
   bool cursorShapeRestored = false;
   int beeps = 0;
   std::deque<uint16_t> keys;
-  std::deque<uint16_t> keysAfterPause;  // come only once the key prompt's pause is over
+  // Keys pressed once the key prompt's pause is over and typed-ahead keys are
+  // discarded.
+  std::deque<uint16_t> keysAfterPause;
+  bool paused = false;
+  bool endedThroughDos1 = false;  // the process ended as under DOS 1, with no status
   int keyboardFlushes = 0;
 
   std::map<uint16_t, OpenHandle> handles;
   uint16_t nextHandle = 5;
   uint16_t extendedError = 0;
 
-  uint64_t callCount = 0;  // counted service calls so far
-  std::vector<std::string> calls;
-  std::optional<Fault> fault;
+  uint64_t callCount = 0;         // counted service calls so far
+  std::vector<CallRecord> calls;  // every counted call, in order: calls[n - 1] is call n
+  std::vector<Fault> faults;
 };
 
 World& world();
@@ -100,6 +111,9 @@ FileEntry* findFile(const std::string& path);
 std::string screenRow(uint16_t row);
 // The same without trailing blanks.
 std::string screenText(uint16_t row);
+
+// How many counted calls were made of a service.
+int callsOf(const char* service);
 
 // What the keyboard gives, as BIOS keystrokes.
 uint16_t key(char c);

@@ -1,0 +1,102 @@
+"""The error stop, the break stop and the fatal signals at a real terminal."""
+
+import os
+import shutil
+import signal
+import unittest
+
+from tmux_support import SAMPLE, Pane, require_tmux
+
+COOKED = {"echo", "icanon", "isig", "icrnl"}
+
+
+class Stops(unittest.TestCase):
+    def test_a_normal_end_puts_the_terminal_back(self):
+        folder = __import__("tempfile").mkdtemp(prefix="wexa-tmux-")
+        shutil.copy(SAMPLE, os.path.join(folder, "SPOT.PET"))
+        # After the end the shell prints 40 lines: they scroll the whole
+        # screen, bottom row included, in the terminal's own colours.
+        with Pane(["SPOT.PET"], folder=folder, after="seq 1 40 | sed 's/^/line /'") as pane:
+            pane.wait_for("Strike any key to close...")
+            pane.type("x")
+            status, modes = pane.ended()
+            self.assertEqual(status, 0)
+            self.assertEqual(modes, COOKED)
+            pane.wait_for("line 40")
+            row, _, visible = pane.cursor()
+            self.assertTrue(visible)
+            self.assertEqual(row, 25)
+            self.assertEqual(pane.screen()[23], "line 40")
+            self.assertEqual(pane.screen(colours=True)[23], "line 40")
+        shutil.rmtree(folder, ignore_errors=True)
+
+    def test_error_at_the_console_waits_for_one_key(self):
+        with Pane(["GONE.PET"]) as pane:
+            pane.wait_for("Hit any key to return to system")
+            screen = pane.screen()
+            row = screen.index("Hit any key to return to system")
+            self.assertEqual(screen[row - 2],
+                             "File not found in module WEXAIMGR at address 0EB3:01F4")
+            pane.settle(0.7)  # past the pause
+            pane.type("k")
+            status, modes = pane.ended()
+            self.assertEqual(status, 53)
+            self.assertEqual(modes, COOKED)
+            self.assertFalse(os.path.exists(os.path.join(pane.folder, "GONE.PET")))
+
+    def test_ctrl_c_while_typing_is_the_break_stop(self):
+        with Pane() as pane:
+            pane.wait_for("directory):")
+            pane.type("spo")
+            pane.wait_for("spo")
+            pane.send("C-c")
+            pane.wait_for("Hit any key to return to system")
+            screen = pane.screen()
+            self.assertIn("Wexa File (Include path if not in current directory): spo*Break*", screen)
+            pane.settle(0.7)
+            pane.send("Enter")
+            status, modes = pane.ended()
+            self.assertEqual(status, 130)
+            self.assertEqual(modes, COOKED)
+            self.assertEqual(sorted(os.listdir(pane.folder)), [".pid"])
+
+    def test_sigint_is_ctrl_break(self):
+        with Pane() as pane:
+            pane.wait_for("directory):")
+            pane.type("ab")
+            pane.wait_for("ab")
+            os.kill(pane.pid, signal.SIGINT)
+            pane.wait_for("ab*Break*")
+            pane.settle(0.7)
+            pane.type("x")
+            self.assertEqual(pane.ended()[0], 130)
+
+
+class FatalSignals(unittest.TestCase):
+    def test_the_terminal_is_usable_after_each(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+            with self.subTest(signal=sig.name), Pane() as pane:
+                pane.wait_for("directory):")
+                self.assertTrue(pane.cursor()[2])  # shown while typing
+                pane.type("half")
+                pane.wait_for("half")
+                os.kill(pane.pid, sig)
+                status, modes = pane.ended()
+                self.assertEqual(status, 128 + sig)
+                self.assertEqual(modes, COOKED)
+                self.assertTrue(pane.cursor()[2])
+
+    def test_ctrl_backslash_leaves_an_endless_input(self):
+        with Pane(["/dev/zero"]) as pane:
+            pane.wait_for("Searching for bitmap(s) in: /DEV/ZERO")
+            pane.settle(0.3)
+            pane.send("C-\\")
+            status, modes = pane.ended()
+            self.assertEqual(status, 128 + signal.SIGQUIT)
+            self.assertEqual(modes, COOKED)
+            self.assertTrue(pane.cursor()[2])
+
+
+if __name__ == "__main__":
+    require_tmux()
+    unittest.main()
