@@ -16,6 +16,9 @@ struct TypedLine {
   Text text;
   uint16_t cursor;
   bool insert;
+  // Whether the line shows on the screen: not when both standard input and
+  // output are redirected.
+  bool shown;
   // The screen cell of the line's first character; the row moves up when
   // the line scrolls the screen.
   int startRow;
@@ -36,7 +39,7 @@ void keepVisible(uint16_t index) {
   uint16_t column;
   cellOf(index, row, column);
   while (row > lastPrintRow()) {
-    platform::scrollUp(1, lastPrintRow(), textAttribute);
+    if (line.shown) platform::scrollUp(1, lastPrintRow(), textAttribute);
     --line.startRow;
     --row;
   }
@@ -44,6 +47,7 @@ void keepVisible(uint16_t index) {
 
 // Redraws the line from index on, blanking up to the old length.
 void redrawFrom(uint16_t from, uint16_t oldLength) {
+  if (!line.shown) return;
   uint16_t end = line.text.length > oldLength ? line.text.length : oldLength;
   if (end > 0) keepVisible(uint16_t(end - 1));
   for (uint16_t i = from; i < end; ++i) {
@@ -57,6 +61,7 @@ void redrawFrom(uint16_t from, uint16_t oldLength) {
 }
 
 void placeCursor() {
+  if (!line.shown) return;
   keepVisible(line.cursor);
   int row;
   uint16_t column;
@@ -227,10 +232,11 @@ void editLine() {
   clearText(line.text);
   line.cursor = 0;
   line.insert = false;
-  if (screen.column > screen.width) screenLineEnd();
+  line.shown = stdinIsConsole || stdoutIsConsole;
+  if (line.shown && screen.column > screen.width) screenLineEnd();
   line.startRow = screen.row;
   line.startColumn = screen.column;
-  platform::showCursor(true);
+  if (line.shown) platform::showCursor(true);
   for (;;) {
     placeCursor();
     Keystroke key;
@@ -247,9 +253,9 @@ void editLine() {
     // The typed line goes to standard output too; the screen ends its row.
     for (uint16_t i = 0; i < line.text.length; ++i)
       writeRedirectedByte(line.text.bytes[i]);
-    screenLineEnd();
+    if (line.shown) screenLineEnd();
   }
-  screenPlaceCursor();
+  if (line.shown) screenPlaceCursor();
 }
 
 void printUnchanged(std::string_view text) {

@@ -15,8 +15,7 @@ constexpr unsigned secondOutputChannel = 3;
 
 // The run's texts, printed exactly as they stand.
 constexpr std::string_view bannerTitle = "Wexa Imager...";
-constexpr std::string_view bannerCredit =
-    "Finds the pictures in a Wexa file and writes them out as repaired bitmaps.";
+constexpr std::string_view bannerCredit = "Made by the wexaimgr developers.";
 constexpr std::string_view namePrompt = "Wexa File (Include path if not in current directory): ";
 constexpr std::string_view exitWord = "exit";
 constexpr std::string_view searchingText = "Searching for bitmap(s) in: ";

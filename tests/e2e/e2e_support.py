@@ -19,7 +19,7 @@ TIMEOUT = 30
 SEARCHING = b"Searching for bitmap(s) in: "
 PROMPT = b"Wexa File (Include path if not in current directory): "
 BANNER = (b"Wexa Imager...\r\n\r\n\r\n"
-          b"Finds the pictures in a Wexa file and writes them out as repaired bitmaps.\r\n"
+          b"Made by the wexaimgr developers.\r\n"
           b"\r\n\r\n\r\n")
 TWO_FOUND = (b"\r\nOne Bitmap Found...Reading...\r\n2nd Bitmap Found...Reading...\r\n"
              b"\r\n\r\n\r\nFinished.  Two Bitmaps Found & Repaired.\r\n"

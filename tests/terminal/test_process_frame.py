@@ -37,9 +37,7 @@ class Stops(unittest.TestCase):
             row = screen.index("Hit any key to return to system")
             self.assertEqual(screen[row - 2],
                              "File not found in module WEXAIMGR at address 0EB3:01F4")
-            pane.settle(0.7)  # past the pause
-            pane.type("k")
-            status, modes = pane.ended()
+            status, modes = pane.press_until_ended("k")
             self.assertEqual(status, 53)
             self.assertEqual(modes, COOKED)
             self.assertFalse(os.path.exists(os.path.join(pane.folder, "GONE.PET")))
@@ -53,12 +51,10 @@ class Stops(unittest.TestCase):
             pane.wait_for("Hit any key to return to system")
             screen = pane.screen()
             self.assertIn("Wexa File (Include path if not in current directory): spo*Break*", screen)
-            pane.settle(0.7)
-            pane.send("Enter")
-            status, modes = pane.ended()
+            status, modes = pane.press_until_ended("\r")
             self.assertEqual(status, 130)
             self.assertEqual(modes, COOKED)
-            self.assertEqual(sorted(os.listdir(pane.folder)), [".pid"])
+            self.assertEqual(sorted(os.listdir(pane.folder)), [".pid", ".result"])
 
     def test_sigint_is_ctrl_break(self):
         with Pane() as pane:
@@ -67,9 +63,7 @@ class Stops(unittest.TestCase):
             pane.wait_for("ab")
             os.kill(pane.pid, signal.SIGINT)
             pane.wait_for("ab*Break*")
-            pane.settle(0.7)
-            pane.type("x")
-            self.assertEqual(pane.ended()[0], 130)
+            self.assertEqual(pane.press_until_ended("x")[0], 130)
 
 
 class FatalSignals(unittest.TestCase):

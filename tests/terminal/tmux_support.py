@@ -25,18 +25,25 @@ class Pane:
     """Runs the program in a pane: its exit status and the terminal's state
     afterwards (stty -a) are shown in the pane when it ends."""
 
-    def __init__(self, args=(), width=80, height=25, folder=None, before="", after="true"):
+    def __init__(self, args=(), width=80, height=25, folder=None, before="", after="true",
+                 redirect=""):
         self.folder = folder or tempfile.mkdtemp(prefix="wexa-tmux-")
         self.own_folder = folder is None
         self.server = "wexa-%d-%d" % (os.getpid(), int(time.monotonic() * 1e6) % 10**9)
         self.pidfile = os.path.join(self.folder, ".pid")
+        self.result = os.path.join(self.folder, ".result")
+        for stale in (self.pidfile, self.result):
+            if os.path.exists(stale):
+                os.remove(stale)
         program = " ".join(shlex.quote(a) for a in [PROGRAM] + list(args))
-        inner = "echo $$ > %s; exec %s" % (shlex.quote(self.pidfile), program)
+        inner = "echo $$ > %s; exec %s %s" % (shlex.quote(self.pidfile), program, redirect)
         # The shell ignores the keyboard's signals, as an interactive shell
-        # leaves them to the program it runs in the foreground.
-        script = ("trap '' INT QUIT; %s sh -c %s; s=$?; echo; echo EXIT=$s; stty -a | "
+        # leaves them to the program it runs in the foreground. The status and
+        # the terminal's modes afterwards go to a file.
+        script = ("trap '' INT QUIT; %s sh -c %s; s=$?; { echo $s; stty -a | "
                   "tr -s ' ;\\n' '\\n' | grep -E '^-?(echo|icanon|isig|icrnl)$' | tr '\\n' ' '; "
-                  "echo; echo END-OF-RUN; %s; sleep 600" % (before, shlex.quote(inner), after))
+                  "echo; echo END; } > %s; %s; sleep 600"
+                  % (before, shlex.quote(inner), shlex.quote(self.result), after))
         self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-c", self.folder,
                   "env", "TERM=xterm", "sh", "-c", script)
         self.wait_for_pid()
@@ -87,14 +94,28 @@ class Pane:
     def settle(self, seconds=0.3):
         time.sleep(seconds)
 
+    def press_until_ended(self, key="k", timeout=10):
+        """Presses a key every so often until the program ends: keys pressed
+        before the key prompt's pause is over are discarded."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end and not os.path.exists(self.result):
+            self.type(key)
+            time.sleep(0.3)
+        return self.ended()
+
     def ended(self, timeout=10):
         """The exit status and the terminal modes once the program has ended."""
-        screen = self.wait_for("END-OF-RUN", timeout)
-        for line in screen.split("\n"):
-            if line.startswith("EXIT="):
-                status = int(line[5:].split()[0])
-        modes = screen.split("EXIT=")[1].split("\n")[1].split()
-        return status, set(modes)
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            try:
+                with open(self.result) as f:
+                    lines = f.read().split("\n")
+                if len(lines) >= 3 and lines[2] == "END":
+                    return int(lines[0]), set(lines[1].split())
+            except OSError:
+                pass
+            time.sleep(0.05)
+        raise AssertionError("the program did not end:\n%s" % self.text())
 
     def close(self):
         self.tmux("kill-server")
