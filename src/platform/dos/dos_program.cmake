@@ -63,6 +63,7 @@ function(wexaimgr_dos_program target output)
   set_target_properties(${target}_objects PROPERTIES CXX_STANDARD 20 CXX_EXTENSIONS OFF
                                                      POSITION_INDEPENDENT_CODE OFF)
   set(elf "${output}.elf")
+  get_filename_component(output_dir "${output}" DIRECTORY)
   set(stack_check "")
   if(arg_CHECK_STACK AND Python3_Interpreter_FOUND)
     set(stack_check COMMAND ${Python3_EXECUTABLE} "${WEXAIMGR_DOS_DIR}/stack_depth.py" 2048 512
@@ -72,6 +73,7 @@ function(wexaimgr_dos_program target output)
   endif()
   add_custom_command(
     OUTPUT "${output}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${output_dir}"
     ${stack_check}
     COMMAND ld -m elf_i386 -T "${WEXAIMGR_DOS_DIR}/com.ld" --fatal-warnings --no-warn-rwx-segments
             --build-id=none -Map "${output}.map" -o "${elf}" "$<TARGET_OBJECTS:${target}_objects>"
