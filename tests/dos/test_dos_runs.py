@@ -34,6 +34,7 @@ SAME_AS_HOST = [
     ("input in a folder", "game\\spot.pet", b"", {"GAME/SPOT.PET": b"\x88\x35\x00\x00xyz"}),
     ("input ends in the typed name", "", b"spot", {}),
     ("folder as input", "folder.pet", b"", {"FOLDER.PET": None}),
+    ("break code in the typed name", "", b"SPO\x03T.PET\r\n", {}),
 ]
 
 

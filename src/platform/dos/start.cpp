@@ -14,7 +14,9 @@ asm(R"(
 _start:
   cld
   # An 8086 keeps flag bits 12-15 set, a 286 in real mode keeps them clear;
-  # a 386 lets bits 12-14 change.
+  # a 386 lets bits 12-14 change. The flags DOS gave (interrupts enabled)
+  # are put back after the test.
+  pushfw
   pushfw
   popw %ax
   andw $0x0FFF, %ax
@@ -25,11 +27,14 @@ _start:
   andw $0xF000, %ax
   cmpw $0xF000, %ax
   je 1f
+  pushfw
+  popw %ax
   orw $0x7000, %ax
   pushw %ax
   popfw
   pushfw
   popw %ax
+  popfw
   testw $0x7000, %ax
   jz 1f
 
