@@ -95,7 +95,17 @@ bool readStandardInput(uint8_t& byte) {
 }
 
 void flushKeyboard() {
-  dos::dosCall(0x0C00);
+  // DOS flushes standard input: with it on the console that discards the
+  // typed-ahead keys. Standard input redirected to a file has nothing to
+  // flush (DOSBox would read the file away), so the keys typed ahead at the
+  // keyboard are taken out of the BIOS buffer instead.
+  Result input = deviceInformation(0);
+  if (succeeded(input) && (input.value & deviceIsCharacter) != 0) {
+    dos::dosCall(0x0C00);
+    return;
+  }
+  while (keystrokeWaiting())
+    readKeystroke();
 }
 
 void readKeyWithoutEcho() {
