@@ -24,6 +24,7 @@ DOS_DIR = os.environ.get("WEXAIMGR_DOS_DIR", os.path.join(SOURCE, "build", "test
 HOST_PROGRAM = os.environ.get("WEXAIMGR", os.path.join(SOURCE, "build", "wexaimgr"))
 SAMPLE = os.path.join(SOURCE, "examples", "SPOT.PET")
 TIMEOUT = 60
+PROGRAMS = ("WEXAIMGR.COM", "KEYS.COM", "SCREEN.COM", "FAULTS.COM")
 
 
 def skip_unless_ready():
@@ -34,7 +35,7 @@ def skip_unless_ready():
     if not DOSBOX:
         print("SKIP: DOSBox is not installed (Debian's dosbox package)")
         sys.exit(77)
-    for name in ("WEXAIMGR.COM", "KEYS.COM", "SCREEN.COM"):
+    for name in PROGRAMS:
         if not os.path.exists(os.path.join(DOS_DIR, name)):
             sys.exit(f"{name} is not built in {DOS_DIR}")
 
@@ -161,7 +162,7 @@ class Session:
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, "wb") as f:
                     f.write(data)
-        for name in ("WEXAIMGR.COM", "KEYS.COM", "SCREEN.COM"):
+        for name in PROGRAMS:
             shutil.copy(os.path.join(DOS_DIR, name), self.d)
         with open(os.path.join(self.d, "STATUS.BAT"), "w", newline="") as f:
             f.write(STATUS_BATCH)
