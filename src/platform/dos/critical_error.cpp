@@ -7,8 +7,9 @@
 // - while failures are to be ignored (the disk reset), answers Ignore (0);
 // - on DOS 3.10 or later, when DOS allows it, answers Fail (3): the DOS call
 //   returns with the carry flag set;
-// - otherwise (DOS before 3.10, which has no Fail, or a failure DOS will not
-//   let fail) it does not return to DOS at all: it takes the program's
+// - otherwise (DOS 2, which has no Fail; DOS 3.00, whose Fail is not relied
+//   on; or a failure DOS will not let fail, where DOS would turn Fail into
+//   Abort) it does not return to DOS at all: it takes the program's
 //   registers that DOS saved on the program's stack and returns straight to
 //   the instruction after the program's INT 21h, with the carry flag set and
 //   AX = 53h ("fail on INT 24h"). DOS resets its own state at the next call
