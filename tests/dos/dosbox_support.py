@@ -98,6 +98,7 @@ class Screen:
     waiting_keys: list
     keys_delivered: int
     keys_total: int
+    dos_input_waiting: bool
     cells: list  # rows of (character, attribute)
 
     def text(self, row):
@@ -123,7 +124,8 @@ def parse_screen(data):
     keys = list(struct.unpack_from(f"<{count}H", data, 11))
     at = 11 + 2 * count
     delivered, total = struct.unpack_from("<HH", data, at)
-    at += 4
+    dos_waiting = data[at + 4] != 0
+    at += 5
     cells = []
     for r in range(rows):
         row_cells = []
@@ -131,7 +133,8 @@ def parse_screen(data):
             row_cells.append((data[at], data[at + 1]))
             at += 2
         cells.append(row_cells)
-    return Screen(columns, rows, (row, column), shape, keys, delivered, total, cells)
+    return Screen(columns, rows, (row, column), shape, keys, delivered, total, dos_waiting,
+                  cells)
 
 
 @dataclass

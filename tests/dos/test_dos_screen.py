@@ -148,6 +148,15 @@ class StopsAtTheConsole(unittest.TestCase):
         self.assertEqual((end.keys_delivered, end.waiting_keys), (1, []))
         self.assertFalse(end.cursor_hidden())
 
+    def test_a_special_key_ends_the_key_prompt_whole(self):
+        # F1 comes through DOS as 0 and its scan code: both are taken, so
+        # nothing is left for the command interpreter.
+        outcome = run(ahead=typed("ABCD") + [ENTER], later=[SNAPSHOT, F1])
+        self.assertEqual(outcome.status, 5)
+        end = outcome.screens["end"]
+        self.assertEqual((end.keys_delivered, end.waiting_keys), (1, []))
+        self.assertFalse(end.dos_input_waiting)
+
     def test_break_keys_while_typing(self):
         for name, key in (("Ctrl-C", CTRL_C), ("Ctrl-Break", CTRL_BREAK)):
             with self.subTest(key=name):

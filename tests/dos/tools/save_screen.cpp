@@ -7,7 +7,8 @@
 //   page that holds no snapshot), cursor shape (2 bytes),
 //   keys waiting in the BIOS buffer (1 byte) and each keystroke (2 bytes),
 //   the key feeder's delivered and total counts (2 + 2 bytes, 0 without it),
-//   then the cells, row by row: character, attribute.
+//   whether DOS has a standard-input character waiting (1 byte, function 0Bh:
+//   FFh yes, 0 no), then the cells, row by row: character, attribute.
 #include "platform/dos/interrupts.h"
 #include "screen_layout.h"
 #include "tool_files.h"
@@ -82,6 +83,7 @@ extern "C" [[noreturn]] void programEntry() {
   bool feeder = dos::peekWord(textMemory, feederStatus) == feederMagic;
   putWord(feeder ? dos::peekWord(textMemory, uint16_t(feederStatus + 2)) : 0);
   putWord(feeder ? dos::peekWord(textMemory, uint16_t(feederStatus + 4)) : 0);
+  put(uint8_t(dos::dosCall(0x0B00).ax));
 
   for (uint16_t i = 0; i < columns * rows; ++i)
     putWord(dos::peekWord(textMemory, uint16_t(cells + 2 * i)));
