@@ -6,8 +6,9 @@ CMAKE_FLAGS += -DWEXAIMGR_WERROR=ON
 endif
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR = $(BUILD)/run
+DOS_BUILD ?= build-dos
 
-.PHONY: all configure run test clean
+.PHONY: all configure run test clean dos
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -26,5 +27,13 @@ run: all
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The DOS program, build-dos/WEXAIMGR.COM, built with g++ -m16 from the same
+# core; the link refuses a program that does not fit its 64 KiB segment.
+dos:
+	cmake -S src/platform/dos -B $(DOS_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(DOS_BUILD) -j $(JOBS)
+	@cmake -DCOM=$(DOS_BUILD)/WEXAIMGR.COM -DELF=$(DOS_BUILD)/WEXAIMGR.COM.elf \
+	  -P src/platform/dos/report_com.cmake
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(DOS_BUILD)

@@ -27,6 +27,11 @@ struct ChannelRecord {
 
 ChannelRecord records[channelRecordCount];
 
+// The path an open or a comparison works on, kept off the stack (2 KiB in
+// the DOS program); neither runs inside the other.
+FullPath scratchPath;
+char scratchAsciiz[fullPathCapacity + 1];
+
 enum class DeviceWord : uint8_t { None, Pipe, Other };
 
 DeviceWord deviceWordOf(const Text& name) {
@@ -170,7 +175,7 @@ void seekForTransfer(const ChannelRecord& record, size_t count) {
 void openChannel(const Text& name, unsigned number, MissingFile missing) {
   if (name.length == 0) raiseError(RunErrorCode::BadFileNameOrNumber);
   DeviceWord word = deviceWordOf(name);
-  FullPath path;
+  FullPath& path = scratchPath;
   clearText(path);
   if (word == DeviceWord::None) buildFullPath(name, path);
   if (number == 0 || number > maxChannelNumber) raiseError(RunErrorCode::BadFileNameOrNumber);
@@ -178,7 +183,7 @@ void openChannel(const Text& name, unsigned number, MissingFile missing) {
   if (word == DeviceWord::Pipe) raiseError(RunErrorCode::DeviceUnavailable);
   if (word == DeviceWord::Other) raiseError(RunErrorCode::BadFileMode);
 
-  char asciiz[fullPathCapacity + 1];
+  char* asciiz = scratchAsciiz;
   toAsciiz(path, asciiz);
   uint16_t handle = 0;
   uint8_t access = 0;
@@ -278,11 +283,11 @@ bool channelHoldsFile(unsigned number, const Text& name) {
   if (record == nullptr || name.length == 0 || deviceWordOf(name) != DeviceWord::None) {
     return false;
   }
-  FullPath path;
+  FullPath& path = scratchPath;
   buildFullPath(name, path);
   if (sameBytes(path, record->path)) return true;
   if (record->device) return false;
-  char asciiz[fullPathCapacity + 1];
+  char* asciiz = scratchAsciiz;
   toAsciiz(path, asciiz);
   return platform::sameFile(record->handle, asciiz);
 }

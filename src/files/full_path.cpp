@@ -104,7 +104,8 @@ void buildFullPath(const Text& name, FullPath& path) {
   // be more than DOS's 64, and count toward the limit as 64 at most.
   uint16_t directoryEnd = rootLength;
   if (at >= name.length || !isSeparator(name.bytes[at])) {
-    char directory[platform::currentDirectoryCapacity + 1];
+    // Large scratch buffers are static: the DOS program's stack is 2 KiB.
+    static char directory[platform::currentDirectoryCapacity + 1];
     bool letter = drive >= 'A' && drive <= 'Z';
     if (!letter ||
         !platform::currentDirectory(uint8_t(drive - 'A' + 1), directory, sizeof directory)) {
@@ -116,8 +117,8 @@ void buildFullPath(const Text& name, FullPath& path) {
     directoryEnd = path.length;
   }
 
-  uint8_t part[textCapacity];
-  Text cut;
+  static uint8_t part[textCapacity];
+  static Text cut;
   while (at < name.length) {
     while (at < name.length && isSeparator(name.bytes[at]))
       ++at;

@@ -54,9 +54,10 @@ void printBanner() {
 }
 
 bool isExitWord(const Text& name) {
-  Text folded;
+  // Large scratch texts are static: the DOS program's stack is 2 KiB.
+  static Text folded;
   foldToLower(name, folded);
-  Text word;
+  static Text word;
   setText(word, exitWord);
   return textEquals(folded, word);
 }
@@ -125,7 +126,7 @@ void runSequence() {
   run.outcome = 0;
   setText(run.byteBuffer, std::string_view(" ", 1));
 
-  uint8_t tail[128];
+  static uint8_t tail[128];
   uint8_t tailLength = platform::commandTail(tail, sizeof tail);
   takeCommandTail(tail, tailLength, run.inputName);
   bool exitTyped = false;

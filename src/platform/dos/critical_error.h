@@ -1,0 +1,20 @@
+// DOS's critical-error interrupt (24h) and its Ctrl-C interrupt (23h) for
+// the run: a failed device becomes a recorded failure that the DOS call
+// comes back with, and DOS's own question is never shown.
+#pragma once
+
+#include "platform/services.h"
+
+namespace dos {
+
+// Forgets any recorded failure; called right before each DOS call.
+void clearDeviceFailure();
+
+// The failure recorded since the last clear (happened is false if none).
+platform::DeviceFailure recordedDeviceFailure();
+
+// While set, a failure is answered with DOS's ignore response, so that the
+// call under way completes (the disk reset after a write-protect failure).
+void ignoreDeviceFailures(bool ignore);
+
+}  // namespace dos

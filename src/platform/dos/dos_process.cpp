@@ -1,0 +1,124 @@
+// The process services over INT 21h and INT 20h, the command tail in the
+// program segment prefix, and the standard handles.
+#include "platform/dos/critical_error.h"
+#include "platform/dos/interrupts.h"
+#include "platform/services.h"
+
+namespace {
+
+constexpr uint16_t biosDataSegment = 0x0040;
+constexpr uint16_t biosTickCount = 0x006C;
+// About half a second of the BIOS clock's 18.2 ticks a second.
+constexpr uint16_t keyPromptPauseTicks = 9;
+
+// The program segment prefix: the first segment past the program's memory
+// at offset 2, the command tail's length at 80h and its bytes from 81h.
+constexpr uint16_t memoryTopOffset = 0x0002;
+constexpr uint16_t commandTailLength = 0x0080;
+constexpr uint16_t commandTailBytes = 0x0081;
+constexpr uint16_t segmentParagraphs = 0x1000;  // 64 KiB
+
+}  // namespace
+
+namespace platform {
+
+DosVersion dosVersion() {
+  dos::Registers registers = dos::dosCall(0x3000);
+  return {uint8_t(registers.ax & 0xFF), uint8_t(registers.ax >> 8)};
+}
+
+void resizeMemoryBlock() {
+  uint16_t segment = dos::programSegment();
+  uint16_t available = uint16_t(dos::peekWord(segment, memoryTopOffset) - segment);
+  dos::Registers registers = dos::registersFor(0x4A00);
+  registers.es = segment;
+  registers.bx = available < segmentParagraphs ? available : segmentParagraphs;
+  dos::callInterrupt21(&registers);
+}
+
+uint8_t getBreakChecking() {
+  return uint8_t(dos::dosCall(0x3300).dx & 0xFF);
+}
+
+void setBreakChecking(uint8_t setting) {
+  dos::Registers registers = dos::registersFor(0x3301);
+  registers.dx = setting;
+  dos::callInterrupt21(&registers);
+}
+
+void diskReset() {
+  dos::ignoreDeviceFailures(true);
+  dos::dosCall(0x0D00);
+  dos::ignoreDeviceFailures(false);
+  dos::clearDeviceFailure();
+}
+
+[[noreturn]] void endProcess(uint8_t status) {
+  dos::dosCall(uint16_t(0x4C00 | status));
+  for (;;) {
+  }
+}
+
+[[noreturn]] void endProcessDos1() {
+  // INT 20h needs CS on the program segment prefix, as in every .COM.
+  asm volatile("int $0x20");
+  for (;;) {
+  }
+}
+
+uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
+  uint16_t segment = dos::programSegment();
+  uint8_t length = dos::peekByte(segment, commandTailLength);
+  if (length > capacity) length = capacity;
+  for (uint8_t i = 0; i < length; ++i)
+    bytes[i] = dos::peekByte(segment, uint16_t(commandTailBytes + i));
+  return length;
+}
+
+void writeStandardOutput(uint8_t byte) {
+  // Function 40h on handle 1: 06h could not write byte FFh.
+  dos::Registers registers = dos::registersFor(0x4000);
+  registers.bx = 1;
+  registers.cx = 1;
+  registers.dx = dos::offsetOf(&byte);
+  dos::callInterrupt21(&registers);
+}
+
+bool readStandardInput(uint8_t& byte) {
+  dos::Registers registers = dos::registersFor(0x3F00);
+  registers.bx = 0;
+  registers.cx = 1;
+  registers.dx = dos::offsetOf(&byte);
+  dos::callInterrupt21(&registers);
+  // An error counts as the end of the input.
+  return !dos::carrySet(registers) && registers.ax == 1;
+}
+
+void flushKeyboard() {
+  // DOS flushes standard input: with it on the console that discards the
+  // typed-ahead keys. Standard input redirected to a file has nothing to
+  // flush (DOSBox would read the file away), so the keys typed ahead at the
+  // keyboard are taken out of the BIOS buffer instead.
+  Result input = deviceInformation(0);
+  if (succeeded(input) && (input.value & deviceIsCharacter) != 0) {
+    dos::dosCall(0x0C00);
+    return;
+  }
+  while (keystrokeWaiting())
+    readKeystroke();
+}
+
+void readKeyWithoutEcho() {
+  dos::Registers registers = dos::dosCall(0x0C07);
+  // A special key comes as 0 and then its scan code: take both, so that the
+  // scan code is not left for the next program.
+  if ((registers.ax & 0xFF) == 0 && (dos::dosCall(0x0B00).ax & 0xFF) != 0) dos::dosCall(0x0700);
+}
+
+void keyPromptPause() {
+  uint16_t start = dos::peekWord(biosDataSegment, biosTickCount);
+  while (uint16_t(dos::peekWord(biosDataSegment, biosTickCount) - start) < keyPromptPauseTicks) {
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+"""Device failures as DOS reports them, through the program's critical-error
+handler: each becomes its report line and exit status, and DOS never asks.
+
+FAULTS.COM makes the first call of a DOS function fail the way DOS does
+(INT 24h with the failure's kind, flags and device) and keeps the handler's
+answer: Fail (03) from DOS 3.10 on where DOS allows it, otherwise the handler
+returns straight to the program (FF, no answer); Ignore (00) during the disk
+reset that follows a write-protect failure.
+"""
+
+import os
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+
+from dosbox_support import Session, skip_unless_ready
+
+AT = " in module WEXAIMGR at address 0EB3:"
+OPEN_INPUT, OPEN_FIRST_OUTPUT, FIRST_SCAN = "01F4", "0213", "0238"
+DISK_READ, DISK_WRITE = 0x38, 0x39  # Ignore, Retry and Fail allowed
+CHARACTER = 0xB8                    # not a disk, Ignore, Retry and Fail allowed
+NO_FAIL = 0x30                      # a disk read that DOS will not let fail
+CHARACTER_DEVICE = 0x8000
+
+# (name, DOS version, faults as (function, kind, flags, attributes),
+#  status, report text, location, answers)
+CASES = [
+    ("not ready at the open", None, [(0x3D, 2, DISK_READ, 0)],
+     71, "Disk not ready", OPEN_INPUT, ["03"]),
+    ("not ready under DOS 3.00", (3, 0), [(0x3D, 2, DISK_READ, 0)],
+     71, "Disk not ready", OPEN_INPUT, ["FF"]),
+    ("not ready where DOS allows no Fail", None, [(0x3D, 2, NO_FAIL, 0)],
+     71, "Disk not ready", OPEN_INPUT, ["FF"]),
+    ("no such unit", None, [(0x3D, 1, DISK_READ, 0)],
+     68, "Device unavailable", OPEN_INPUT, ["03"]),
+    ("write-protected at the create, then a failing disk reset", None,
+     [(0x3C, 0, DISK_WRITE, 0), (0x0D, 12, DISK_WRITE, 0)],
+     70, "Permission denied", OPEN_FIRST_OUTPUT, ["03", "00"]),
+    ("write-protected under DOS 3.00", (3, 0), [(0x3C, 0, DISK_WRITE, 0), (0x0D, 12, DISK_WRITE, 0)],
+     70, "Permission denied", OPEN_FIRST_OUTPUT, ["FF", "00"]),
+    ("unknown medium at a read", None, [(0x3F, 7, DISK_READ, 0)],
+     72, "Disk-media error", FIRST_SCAN, ["03"]),
+    ("general failure on a disk", None, [(0x42, 12, DISK_READ, 0)],
+     57, "Device I/O error", FIRST_SCAN, ["03"]),
+    ("character device not ready", None, [(0x3F, 2, CHARACTER, CHARACTER_DEVICE)],
+     24, "Device timeout", FIRST_SCAN, ["03"]),
+    ("out of paper", None, [(0x3F, 9, CHARACTER, CHARACTER_DEVICE)],
+     27, "Out of paper", FIRST_SCAN, ["03"]),
+    ("write fault", None, [(0x3F, 10, CHARACTER, CHARACTER_DEVICE)],
+     25, "Device fault", FIRST_SCAN, ["03"]),
+    ("not a disk, not a character device", None, [(0x3F, 2, 0x80 | DISK_READ, 0)],
+     71, "Disk not ready", FIRST_SCAN, ["03"]),
+]
+
+
+def run_case(case):
+    _, version, faults, *_ = case
+    specs = " ".join("%02X:%02X:%02X:%04X" % fault for fault in faults)
+    with Session() as session:
+        outcome = session.run("SPOT.PET", version=version, before=[r"D:\FAULTS " + specs],
+                              after=[r"D:\FAULTS /R D:\FAULTS.TXT"])
+        return outcome, session.read_d("FAULTS.TXT").decode()
+
+
+class DeviceFailures(unittest.TestCase):
+    def test_cases(self):
+        with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+            results = list(pool.map(run_case, CASES))
+        for case, (outcome, faults) in zip(CASES, results):
+            name, _, _, status, text, location, answers = case
+            with self.subTest(case=name):
+                lines = outcome.stdout.split(b"\r\n")
+                self.assertEqual(lines[-2], (text + AT + location).encode(), outcome.stdout)
+                self.assertEqual(lines[-1], b"")
+                self.assertEqual(outcome.status, status)
+                self.assertNotIn(b"Abort", outcome.stdout)
+                self.assertEqual(faults.split(" break=")[0],
+                                 "answers=" + " ".join(answers + ["FE"] * (4 - len(answers))))
+                self.assertIn("SPOT.PET", outcome.files)
+
+
+class BreakChecking(unittest.TestCase):
+    def test_the_setting_found_is_given_back(self):
+        for setting in ("0", "1"):
+            with self.subTest(setting=setting), Session() as session:
+                outcome = session.run("SPOT.PET", before=[r"D:\FAULTS /B" + setting],
+                                      after=[r"D:\FAULTS /R D:\FAULTS.TXT"])
+                self.assertEqual(outcome.status, 0)
+                self.assertIn("break=" + setting, session.read_d("FAULTS.TXT").decode())
+
+
+if __name__ == "__main__":
+    skip_unless_ready()
+    unittest.main()
