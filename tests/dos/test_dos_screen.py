@@ -20,7 +20,7 @@ SNAPSHOT = 0xFFFE
 
 PROMPT = "Wexa File (Include path if not in current directory): "
 BANNER = ["Wexa Imager...", "", "",
-          "Finds the pictures in a Wexa file and writes them out as repaired bitmaps.",
+          "Made by the wexaimgr developers.",
           "", "", ""]
 TWO_FOUND = ["One Bitmap Found...Reading...", "2nd Bitmap Found...Reading...", "", "", "",
              "Finished.  Two Bitmaps Found & Repaired.", "", "Strike any key to close..."]
