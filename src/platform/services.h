@@ -142,6 +142,7 @@ void scrollUp(uint16_t top, uint16_t bottom, uint8_t attribute);
 void clearRows(uint16_t top, uint16_t bottom, uint8_t attribute);
 void setCursor(uint16_t row, uint16_t column);
 void showCursor(bool visible);
+// Sounds the bell at the console, whatever standard output is.
 void beep();
 // Gives the cursor back the shape it had at start (a restoring step).
 void restoreCursorShape();

@@ -118,10 +118,11 @@ void showCursor(bool visible) {
 }
 
 void beep() {
-  // The bell through DOS function 06h, as every other console character.
-  dos::Registers registers = dos::registersFor(0x0600);
-  registers.dx = 7;
-  dos::callInterrupt21(&registers);
+  // The bell through the BIOS teletype: it sounds at the console and never
+  // lands in a redirected standard output (a printed code 7 goes there
+  // through the core's own output).
+  dos::Registers registers = dos::registersFor(0x0E07);
+  dos::callInterrupt10(&registers);
 }
 
 void restoreCursorShape() {
