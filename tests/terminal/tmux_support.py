@@ -75,21 +75,27 @@ class Pane:
         x, y, flag = self.tmux("display", "-p", "#{cursor_x} #{cursor_y} #{cursor_flag}").split()
         return int(y) + 1, int(x) + 1, flag == "1"
 
-    def wait_for(self, text, timeout=10):
+    def history(self):
+        """The pane's lines from the start of its history, scrolled off or not."""
+        return self.tmux("capture-pane", "-p", "-S", "-")
+
+    def wait_for(self, text, timeout=10, scrolled=False):
+        read = self.history if scrolled else self.text
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            screen = self.text()
+            screen = read()
             if text in screen:
                 return screen
             time.sleep(0.05)
-        raise AssertionError("%r not on the screen:\n%s" % (text, self.text()))
+        raise AssertionError("%r not on the screen:\n%s" % (text, read()))
 
     def settle(self, seconds=0.3):
         time.sleep(seconds)
 
     def ended(self, timeout=10):
         """The exit status and the terminal modes once the program has ended."""
-        screen = self.wait_for("END-OF-RUN", timeout)
+        # What the shell prints after the run may scroll these lines away.
+        screen = self.wait_for("END-OF-RUN", timeout, scrolled=True)
         for line in screen.split("\n"):
             if line.startswith("EXIT="):
                 status = int(line[5:].split()[0])
