@@ -42,6 +42,16 @@ struct Fault {
   uint16_t extendedError = 0;
 };
 
+// A fault tied to a byte of a file rather than to a call's number, so that
+// runs that reach the file through different calls meet it at the same
+// byte: every read of the file that takes in the byte at offset fails.
+struct ReadFault {
+  std::string path;  // upper-case full path
+  int64_t offset;
+  platform::Result result;
+  uint16_t extendedError = 0;
+};
+
 // One counted service call, with the run sequence's call under way.
 struct CallRecord {
   const char* service;
@@ -96,6 +106,10 @@ struct World {
   uint64_t callCount = 0;         // counted service calls so far
   std::vector<CallRecord> calls;  // every counted call, in order: calls[n - 1] is call n
   std::vector<Fault> faults;
+  std::vector<ReadFault> readFaults;
+  // Bytes the disk can still take, when limited: a write that would make
+  // the files grow by more writes what fits (a short write).
+  std::optional<uint64_t> diskRoom;
 };
 
 World& world();
