@@ -40,16 +40,16 @@ platform::Result refused(uint16_t error) {
 }
 
 // Counts a service call; an injected fault answers in its place when due.
-std::optional<platform::Result> counted(const char* service) {
+const platform::Result* counted(const char* service) {
   ++current.callCount;
-  current.calls.push_back({service, uint8_t(currentCallSite())});
+  if (current.recordCalls) current.calls.push_back({service, uint8_t(currentCallSite())});
   for (const Fault& fault : current.faults) {
     if (fault.callNumber == current.callCount) {
       current.extendedError = fault.extendedError;
-      return fault.result;
+      return &fault.result;
     }
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 // A fault on this call that is a short write rather than a refusal.
@@ -341,7 +341,7 @@ platform::Result openFile(const char* dosPath, uint8_t access, platform::OpenInt
   if (file->writeOnly && access != platform::accessWriteOnly)
     return testworld::refused(platform::dosAccessDenied);
   uint16_t handle = current.nextHandle++;
-  current.handles[handle] = {path, access, 0};
+  current.handles[handle] = {path, access, 0, file};
   return testworld::ok(handle);
 }
 
@@ -352,9 +352,9 @@ platform::Result createFile(const char* dosPath) {
     return testworld::refused(platform::dosPathNotFound);
   }
   if (current.directories.count(path)) return testworld::refused(platform::dosAccessDenied);
-  current.files.try_emplace(path);
+  testworld::FileEntry* file = &current.files.try_emplace(path).first->second;
   uint16_t handle = current.nextHandle++;
-  current.handles[handle] = {path, platform::accessReadWrite, 0};
+  current.handles[handle] = {path, platform::accessReadWrite, 0, file};
   return testworld::ok(handle);
 }
 
@@ -381,7 +381,7 @@ platform::Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
   testworld::OpenHandle& open = found->second;
   if (open.access == platform::accessWriteOnly)
     return testworld::refused(platform::dosAccessDenied);
-  testworld::FileEntry& file = current.files[open.path];
+  testworld::FileEntry& file = *open.file;
   if (file.device == testworld::Device::Null) return testworld::ok(0);
   if (file.device == testworld::Device::Zero || file.device == testworld::Device::Full) {
     std::memset(bytes, 0, count);
@@ -408,7 +408,7 @@ platform::Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count
   if (found == current.handles.end()) return testworld::refused(platform::dosInvalidHandle);
   testworld::OpenHandle& open = found->second;
   if (open.access == platform::accessReadOnly) return testworld::refused(platform::dosAccessDenied);
-  testworld::FileEntry& file = current.files[open.path];
+  testworld::FileEntry& file = *open.file;
   // A short write leaves out what did not fit; a cut has nothing to leave out.
   if (fault && count > 0) count = std::min<uint16_t>(count, fault->value);
   if (file.device == testworld::Device::Full) return testworld::ok(0);

@@ -31,6 +31,7 @@ struct OpenHandle {
   std::string path;
   uint8_t access;
   int64_t pointer;
+  FileEntry* file;  // the entry of path: entries stay where they are
 };
 
 // A service call that fails: the callNumber-th counted call (from 1) gives
@@ -105,6 +106,7 @@ struct World {
 
   uint64_t callCount = 0;         // counted service calls so far
   std::vector<CallRecord> calls;  // every counted call, in order: calls[n - 1] is call n
+  bool recordCalls = true;        // false: calls are only counted (long runs of many calls)
   std::vector<Fault> faults;
   std::vector<ReadFault> readFaults;
   // Bytes the disk can still take, when limited: a write that would make

@@ -17,6 +17,8 @@
 namespace host {
 
 bool plainFileAccess = false;
+uint16_t readBlockLength = uint16_t(readBlockCapacity);
+uint16_t writeBufferLength = uint16_t(writeBufferCapacity);
 
 }  // namespace host
 
@@ -45,7 +47,7 @@ struct ReadCache {
   raw::FileIdentity identity;
   int64_t start;
   size_t length;
-  uint8_t bytes[host::readBlockSize];
+  uint8_t bytes[host::readBlockCapacity];
   // After a read-ahead failed, reads up to this offset ask for exactly what
   // the core asks, so no failure is met before the core's own read meets it.
   bool exactValid;
@@ -57,7 +59,7 @@ struct WriteBuffer {
   HandleNote* owner;  // nullptr: nothing held
   int64_t start;
   size_t length;
-  uint8_t bytes[host::writeBufferSize];
+  uint8_t bytes[host::writeBufferCapacity];
 };
 
 HandleNote notes[noteCapacity];
@@ -199,7 +201,7 @@ void holdBytes(HandleNote& note, const uint8_t* bytes, uint16_t count) {
 
 bool appendsToHeld(const HandleNote& note, uint16_t count) {
   return held.owner == &note && note.pointer == held.start + int64_t(held.length) &&
-         held.length + count <= host::writeBufferSize;
+         held.length + count <= host::writeBufferLength;
 }
 
 // A failure kept from an earlier write-out, taken once.
@@ -240,7 +242,7 @@ Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
     if (!platform::succeeded(out)) return out;
     if (out.value > 0) return ok(0);
   }
-  if (count > host::writeBufferSize) {
+  if (count > host::writeBufferLength) {
     Result written = rawWriteAt(note, note.pointer, bytes, count);
     if (platform::succeeded(written)) note.pointer += written.value;
     return written;
@@ -275,9 +277,11 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
     note.pointer += count;
     return ok(count);
   }
-  if (mustReadExactly(note, position)) return exactRead(note, bytes, count);
+  if (count > host::readBlockLength || mustReadExactly(note, position)) {
+    return exactRead(note, bytes, count);
+  }
   cache.valid = false;
-  Result read = rawReadAt(note, position, cache.bytes, uint16_t(host::readBlockSize));
+  Result read = rawReadAt(note, position, cache.bytes, host::readBlockLength);
   if (platform::succeeded(read)) {
     cache.valid = true;
     cache.identity = note.identity;
@@ -291,7 +295,7 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
   // The read-ahead failed: the bytes asked for may still be readable.
   cache.exactValid = true;
   cache.exactIdentity = note.identity;
-  cache.exactUntil = position + int64_t(host::readBlockSize);
+  cache.exactUntil = position + int64_t(host::readBlockLength);
   return exactRead(note, bytes, count);
 }
 
@@ -300,6 +304,8 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
 namespace host {
 
 void resetFileBuffers() {
+  readBlockLength = uint16_t(readBlockCapacity);
+  writeBufferLength = uint16_t(writeBufferCapacity);
   for (HandleNote& note : notes)
     note.inUse = false;
   cache.valid = false;

@@ -15,10 +15,16 @@
 
 namespace host {
 
-// How many bytes one read of the operating system asks for (the largest
-// 16-bit count), and how many written bytes may wait.
-inline constexpr size_t readBlockSize = 0xFFFF;
-inline constexpr size_t writeBufferSize = 16 * 1024;
+// The room for bytes read ahead (a read of the largest 16-bit count) and
+// for written bytes that wait.
+inline constexpr size_t readBlockCapacity = 0xFFFF;
+inline constexpr size_t writeBufferCapacity = 16 * 1024;
+
+// How many bytes a read of the operating system asks for, and how many
+// written bytes may wait: the whole room, unless a test asks for less so
+// that small inputs cross many block boundaries.
+extern uint16_t readBlockLength;
+extern uint16_t writeBufferLength;
 
 // The plain path: no cache, no write buffer, nothing at hand for the scan.
 // Every file service is then exactly one raw operation, as on DOS. Tests set
