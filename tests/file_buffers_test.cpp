@@ -368,6 +368,19 @@ TEST(WriteBuffer, AWriteOutThatAnotherHandleNeededReportsToTheWriter) {
   EXPECT_EQ(platform::writeHeldBytes(writer).value, 0);
 }
 
+TEST(WriteBuffer, MoreHandlesThanTheBuffersCanNoteTurnThemOff) {
+  resetBufferedWorld();
+  uint16_t first = openHandle("C:\\GAME\\OUT.BMP");
+  EXPECT_EQ(platform::writeFile(first, bytesOf("abc"), 3).value, 3);
+  EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "");
+  for (int i = 0; i < 8; ++i)
+    openHandle(("C:\\GAME\\F" + std::to_string(i)).c_str());
+  EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "abc");
+  platform::movePointer(first, 3);
+  EXPECT_EQ(platform::writeFile(first, bytesOf("d"), 1).value, 1);
+  EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "abcd");
+}
+
 TEST(WriteBuffer, ThePlainPathHoldsNothing) {
   resetWorld();
   EXPECT_FALSE(runCore([&] {

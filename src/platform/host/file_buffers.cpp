@@ -65,9 +65,9 @@ struct WriteBuffer {
 HandleNote notes[noteCapacity];
 ReadCache cache;
 WriteBuffer held;
-// A handle that found no free note: writes through it make the cache forget
-// everything, since its file is not known.
-bool someHandleUnnoted = false;
+// Set when a handle found no free note: from then on every call goes
+// straight through, as on the plain path.
+bool buffersGivenUp = false;
 
 Result ok(uint16_t value) {
   return {value, 0, {false, platform::FailureKind::GeneralFailure, false, false}};
@@ -86,25 +86,9 @@ HandleNote* noteOf(uint16_t handle) {
 
 // A disk file's note when the buffers serve this handle.
 HandleNote* bufferedNote(uint16_t handle) {
-  if (host::plainFileAccess) return nullptr;
+  if (host::plainFileAccess || buffersGivenUp) return nullptr;
   HandleNote* note = noteOf(handle);
   return note != nullptr && note->diskFile ? note : nullptr;
-}
-
-void noteOpened(const Result& opened) {
-  if (host::plainFileAccess || !platform::succeeded(opened)) return;
-  for (HandleNote& note : notes) {
-    if (!note.inUse) {
-      note = HandleNote{};
-      note.inUse = true;
-      note.handle = opened.value;
-      note.diskFile = raw::fileIdentity(opened.value, note.identity);
-      note.pointer = 0;
-      note.rawPointer = 0;
-      return;
-    }
-  }
-  someHandleUnnoted = true;
 }
 
 void forgetCachedFile(const raw::FileIdentity& identity) {
@@ -251,6 +235,32 @@ Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
   return ok(count);
 }
 
+// --- Noting the handles ---
+
+void noteOpened(const Result& opened) {
+  if (host::plainFileAccess || buffersGivenUp || !platform::succeeded(opened)) return;
+  for (HandleNote& note : notes) {
+    if (!note.inUse) {
+      note = HandleNote{};
+      note.inUse = true;
+      note.handle = opened.value;
+      note.diskFile = raw::fileIdentity(opened.value, note.identity);
+      note.pointer = 0;
+      note.rawPointer = 0;
+      return;
+    }
+  }
+  // More handles than notes: what is held goes out, nothing is kept, and
+  // the system's pointers are put where the DOS pointers are.
+  writeOutForAnother();
+  cache.valid = false;
+  cache.exactValid = false;
+  for (HandleNote& note : notes) {
+    if (note.inUse && note.diskFile) rawSeekTo(note, note.pointer);
+  }
+  buffersGivenUp = true;
+}
+
 // --- The read cache ---
 
 bool cacheCovers(const HandleNote& note, int64_t position, size_t count) {
@@ -311,7 +321,7 @@ void resetFileBuffers() {
   cache.valid = false;
   cache.exactValid = false;
   emptyHeld();
-  someHandleUnnoted = false;
+  buffersGivenUp = false;
 }
 
 void writeOutHeldBytesAtEnd() {
@@ -379,7 +389,6 @@ Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
   HandleNote* note = bufferedNote(handle);
   if (note == nullptr) {
-    if (someHandleUnnoted) cache.valid = false;
     if (held.owner != nullptr) writeOutForAnother();
     return raw::writeFile(handle, bytes, count);
   }
