@@ -7,6 +7,8 @@
 #include "extract/picture.h"
 #include "files/channels.h"
 #include "platform/host/file_buffers.h"
+#include "process/error_stop.h"
+#include "process/process.h"
 #include "support/test_platform.h"
 
 using namespace testworld;
@@ -258,6 +260,31 @@ TEST(WriteBuffer, HeldBytesReachTheFileExactlyWhenTheyMust) {
     EXPECT_EQ(platform::writeFile(h.h1, bytesOf("abc"), 3).value, 3);
     c.action(h);
     EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP").substr(0, 3), c.written ? "abc" : "");
+  }
+}
+
+TEST(WriteBuffer, EveryEndOfTheProcessWritesHeldBytesOut) {
+  struct Case {
+    const char* what;
+    std::function<void()> end;
+    int status;
+  };
+  const Case cases[] = {
+      {"the normal end", [] { endProcess(); }, 0},
+      {"an error stop", [] { raiseError(RunErrorCode::IllegalFunctionCall); }, 5},
+      {"the break stop", [] { breakStop(); }, 130},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetBufferedWorld();
+    EXPECT_EQ(runCore([&] {
+                openChannel(name("OUT.BMP"), 2);
+                writeText(2, "abc");
+                EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "");
+                c.end();
+              }),
+              c.status);
+    EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "abc");
   }
 }
 
