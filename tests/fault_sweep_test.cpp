@@ -4,9 +4,12 @@
 // failure still in its file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
+#include "platform/host/file_buffers.h"
 #include "process/error_codes.h"
 #include "process/fault_location.h"
 #include "support/test_platform.h"
@@ -176,6 +179,42 @@ std::string reportLine(int code, uint8_t site) {
   return std::string(messageText(RunErrorCode(code))) + " in module WEXAIMGR at address " + address;
 }
 
+// The run's end after call's failure: every channel is closed, every file
+// holds a beginning of what the plain run wrote (nothing written before the
+// failure is lost), and the report names the failure and the call site.
+void checkFailedRun(const Plain& plain, const CallRecord& call, const Failure& failure,
+                    int status) {
+  EXPECT_TRUE(world().handles.empty());
+  EXPECT_EQ(world().files.at(inputPath).bytes, plain.input);
+  for (auto& [path, file] : world().files) {
+    auto written = plain.files.find(path);
+    ASSERT_NE(written, plain.files.end()) << path;
+    ASSERT_LE(file.bytes.size(), written->second.size()) << path;
+    EXPECT_TRUE(std::equal(file.bytes.begin(), file.bytes.end(), written->second.begin())) << path;
+  }
+
+  int expected = failure.result.failure.happened
+                     ? deviceFailureCode(failure.result.failure, failure.extendedError)
+                     : refusalCode(call.service, failure);
+  // The start only asks whether handles 0 and 1 are the console, and the
+  // cut of a picture file writes no byte that could miss its room.
+  bool cut = call.site == uint8_t(CallSite::CutFirstPicture) ||
+             call.site == uint8_t(CallSite::CutSecondPicture);
+  if (call.site == uint8_t(CallSite::Start) || (cut && expected == 61)) expected = -1;
+  if (expected > 0) {
+    EXPECT_EQ(status, expected);
+    EXPECT_EQ(lastLine(world().stdoutBytes), reportLine(expected, call.site));
+  } else if (status == 0) {
+    EXPECT_EQ(world().stdoutBytes, plain.stdoutBytes);
+    EXPECT_EQ(world().files.size(), plain.files.size());
+  } else {
+    // An open that fell back to less access fails later, where the run is then.
+    std::string line = lastLine(world().stdoutBytes);
+    std::string text = std::string(messageText(RunErrorCode(status))) + " in module WEXAIMGR";
+    EXPECT_EQ(line.substr(0, text.size()), text);
+  }
+}
+
 TEST(FaultSweep, EveryFailedCallEndsCleanlyAndKeepsWhatWasWritten) {
   Plain plain = plainRun();
   ASSERT_GT(plain.calls.size(), 70000u);
@@ -192,43 +231,59 @@ TEST(FaultSweep, EveryFailedCallEndsCleanlyAndKeepsWhatWasWritten) {
       world().faults = {Fault{number, failure.result, failure.extendedError}};
       int status = runProgram();
       ++runs;
-
-      // Every channel is closed, and every file holds a beginning of what the
-      // plain run wrote: nothing written before the failure is lost.
-      EXPECT_TRUE(world().handles.empty());
-      EXPECT_EQ(world().files.at(inputPath).bytes, plain.input);
-      for (auto& [path, file] : world().files) {
-        auto written = plain.files.find(path);
-        ASSERT_NE(written, plain.files.end()) << path;
-        ASSERT_LE(file.bytes.size(), written->second.size()) << path;
-        EXPECT_TRUE(std::equal(file.bytes.begin(), file.bytes.end(), written->second.begin()))
-            << path;
-      }
-
-      int expected = failure.result.failure.happened
-                         ? deviceFailureCode(failure.result.failure, failure.extendedError)
-                         : refusalCode(call.service, failure);
-      // The start only asks whether handles 0 and 1 are the console, and the
-      // cut of a picture file writes no byte that could miss its room.
-      bool cut = call.site == uint8_t(CallSite::CutFirstPicture) ||
-                 call.site == uint8_t(CallSite::CutSecondPicture);
-      if (call.site == uint8_t(CallSite::Start) || (cut && expected == 61)) expected = -1;
-      if (expected > 0) {
-        EXPECT_EQ(status, expected);
-        EXPECT_EQ(lastLine(world().stdoutBytes), reportLine(expected, call.site));
-      } else if (status == 0) {
-        EXPECT_EQ(world().stdoutBytes, plain.stdoutBytes);
-        EXPECT_EQ(world().files.size(), plain.files.size());
-      } else {
-        // An open that fell back to less access fails later, where the run is then.
-        std::string line = lastLine(world().stdoutBytes);
-        std::string text = std::string(messageText(RunErrorCode(status))) + " in module WEXAIMGR";
-        EXPECT_EQ(line.substr(0, text.size()), text);
-      }
+      checkFailedRun(plain, call, failure, status);
       if (::testing::Test::HasFailure()) return;
     }
   }
   EXPECT_GT(runs, 1000);
+}
+
+// The same run with the host's buffers makes a few dozen calls; each fails
+// in turn. A failed read-ahead is retried for the byte the core asked for,
+// so it changes nothing; every other failure ends the run as above.
+TEST(FaultSweep, WithTheHostsBuffersEveryFailedCallEndsCleanlyToo) {
+  Plain plain = plainRun();
+  setUpRun(plain.input);
+  host::plainFileAccess = false;
+  ASSERT_EQ(runProgram(), 0);
+  ASSERT_EQ(world().stdoutBytes, plain.stdoutBytes);
+  std::vector<CallRecord> calls = world().calls;
+  ASSERT_LT(calls.size(), 60u);
+  // Each picture goes out from inside its copy.
+  auto writesAt = [&](CallSite site) {
+    return std::count_if(calls.begin(), calls.end(), [&](const CallRecord& call) {
+      return call.site == uint8_t(site) && std::string(call.service) == "writeFile";
+    });
+  };
+  EXPECT_EQ(writesAt(CallSite::FirstCopy), 1);
+  EXPECT_EQ(writesAt(CallSite::SecondCopy), 1);
+  std::set<std::string> services;
+  for (uint64_t number = 1; number <= calls.size(); ++number) {
+    const CallRecord& call = calls[number - 1];
+    services.insert(call.service);
+    auto failures = failuresOf.find(call.service);
+    ASSERT_NE(failures, failuresOf.end()) << call.service;
+    for (const Failure& failure : failures->second) {
+      SCOPED_TRACE(std::string(call.service) + " #" + std::to_string(number) + " at site " +
+                   std::to_string(call.site) + ": " + failure.what);
+      setUpRun(plain.input);
+      host::plainFileAccess = false;
+      world().faults = {Fault{number, failure.result, failure.extendedError}};
+      int status = runProgram();
+      if (std::string(call.service) == "readFile") {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(world().stdoutBytes, plain.stdoutBytes);
+        for (auto& [path, file] : world().files)
+          EXPECT_EQ(file.bytes, plain.files.at(path)) << path;
+        EXPECT_TRUE(world().handles.empty());
+      } else {
+        checkFailedRun(plain, call, failure, status);
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_EQ(services, (std::set<std::string>{"openFile", "createFile", "closeFile",
+                                             "deviceInformation", "readFile", "writeFile"}));
 }
 
 }  // namespace

@@ -9,15 +9,56 @@ void makeBitmapHeader(Text& header) {
   appendBytes(header, bytes, bitmapHeaderLength);
 }
 
-CopyResult writePicture(unsigned input, unsigned output, const Text& header, Text& byteBuffer) {
-  writeBytes(output, textBytes(header));
+namespace {
+
+// How many bytes at hand are repaired and written with one write.
+constexpr uint16_t copyBlockLength = 512;
+
+// Makes the passes of the copy whose byte is at hand and gets written, as
+// the reads and writes would make them, a block of bytes at a time: each
+// pass takes a byte (a read that got it, so the end flag stays clear),
+// repairs it, counts it and writes it. The pass that reaches the limit, whose
+// byte is dropped, is left to the reads. Returns the counter.
+uint16_t copyBytesAtHand(unsigned input, unsigned output, Text& byteBuffer, uint16_t counter) {
+  // Static: the DOS program has 2 KiB of stack.
+  static uint8_t block[copyBlockLength];
+  for (;;) {
+    ChannelBytes at = channelBytesAtHand(input);
+    uint16_t count = uint16_t(pictureByteLimit - 1 - counter);
+    if (at.count < count) count = at.count;
+    if (count > copyBlockLength) count = copyBlockLength;
+    if (count == 0) return counter;
+    for (uint16_t i = 0; i < count; ++i) {
+      uint8_t byte = at.bytes[i];
+      block[i] = byte == byteToRepair ? repairedByte : byte;
+    }
+    takeBytesAtHand(input, count);
+    byteBuffer.bytes[0] = block[count - 1];
+    counter = uint16_t(counter + count);
+    writeBytes(output, std::span<const uint8_t>(block, count));
+  }
+}
+
+CopyResult copyBytes(unsigned input, unsigned output, Text& byteBuffer) {
   uint16_t counter = bitmapHeaderLength;
   for (;;) {
     if (atEnd(input)) return CopyResult::InputEnded;
+    counter = copyBytesAtHand(input, output, byteBuffer, counter);
     readBytes(input, textBytes(byteBuffer));
     if (byteBuffer.bytes[0] == byteToRepair) byteBuffer.bytes[0] = repairedByte;
     ++counter;
     if (counter == pictureByteLimit) return CopyResult::LimitReached;
     writeBytes(output, textBytes(byteBuffer));
   }
+}
+
+}  // namespace
+
+CopyResult writePicture(unsigned input, unsigned output, const Text& header, Text& byteBuffer) {
+  writeBytes(output, textBytes(header));
+  CopyResult result = copyBytes(input, output, byteBuffer);
+  // Bytes the platform holds back are written before the copy returns, so a
+  // full disk is met inside the copy that wrote them.
+  writeOutChannel(output);
+  return result;
 }

@@ -18,6 +18,8 @@ struct ChannelRecord {
   bool open;
   bool endFlag;
   bool device;
+  // Written since the platform was last asked to write out what it holds.
+  bool mayHoldBytes;
   uint8_t number;
   uint8_t access;
   uint16_t handle;
@@ -170,6 +172,58 @@ void seekForTransfer(const ChannelRecord& record, size_t count) {
   }
 }
 
+// A write that came up short: the bytes that fitted stay, and the channel is
+// given up before the stop.
+[[noreturn]] void releaseAfterShortWrite(ChannelRecord& record) {
+  bool device = record.device;
+  record.open = false;
+  platform::closeFile(record.handle);
+  raiseError(device ? RunErrorCode::DeviceIoError : RunErrorCode::DiskFull);
+}
+
+// Asks the platform to write out the bytes it holds for the channel; a
+// failure is the failure of a write.
+void writeOutRecord(ChannelRecord& record) {
+  record.mayHoldBytes = false;
+  platform::Result out = platform::writeHeldBytes(record.handle);
+  if (!platform::succeeded(out)) raiseTransferFailure(out, record.device);
+  if (out.value > 0) releaseAfterShortWrite(record);
+}
+
+// Held bytes of every channel but this one go out before a write through it,
+// as they would have gone out before it without the holding.
+void writeOutOtherChannels(const ChannelRecord& record) {
+  for (ChannelRecord& other : records) {
+    if (other.open && other.mayHoldBytes && &other != &record) writeOutRecord(other);
+  }
+}
+
+bool isHeldAnywhere() {
+  for (const ChannelRecord& record : records) {
+    if (record.open && record.mayHoldBytes) return true;
+  }
+  return false;
+}
+
+// Bytes at hand for the channel, cut to the positions a read can reach.
+platform::BytesAtHand platformBytesAtHand(const ChannelRecord& record) {
+  if (record.device) return {nullptr, 0};
+  platform::BytesAtHand at = platform::bytesAtHand(record.handle, record.position);
+  uint32_t reachable = uint32_t(std::numeric_limits<int32_t>::max() - record.position);
+  if (at.count > reachable) at.count = uint16_t(reachable);
+  return at;
+}
+
+// A read that the operating system must serve may fail: every held byte
+// reaches the system first, so that a full disk is met before it, as it
+// would be without the holding.
+void writeOutBeforeSystemRead(const ChannelRecord& record, size_t count) {
+  if (!isHeldAnywhere() || platformBytesAtHand(record).count >= count) return;
+  for (ChannelRecord& other : records) {
+    if (other.open && other.mayHoldBytes) writeOutRecord(other);
+  }
+}
+
 }  // namespace
 
 void openChannel(const Text& name, unsigned number, MissingFile missing) {
@@ -203,6 +257,7 @@ void openChannel(const Text& name, unsigned number, MissingFile missing) {
   record->open = true;
   record->endFlag = false;
   record->device = false;
+  record->mayHoldBytes = false;
   record->number = uint8_t(number);
   record->access = access;
   record->handle = handle;
@@ -224,6 +279,7 @@ void openChannel(const Text& name, unsigned number, MissingFile missing) {
 void readBytes(unsigned number, std::span<uint8_t> buffer) {
   ChannelRecord& record = openRecord(number);
   if (buffer.empty()) return;
+  writeOutBeforeSystemRead(record, buffer.size());
   seekForTransfer(record, buffer.size());
   platform::Result read = platform::readFile(record.handle, buffer.data(), uint16_t(buffer.size()));
   if (!platform::succeeded(read)) raiseTransferFailure(read, record.device);
@@ -242,37 +298,59 @@ void readBytes(unsigned number, std::span<uint8_t> buffer) {
 void writeBytes(unsigned number, std::span<const uint8_t> bytes) {
   ChannelRecord& record = openRecord(number);
   if (bytes.empty()) return;
+  writeOutOtherChannels(record);
   seekForTransfer(record, bytes.size());
   platform::Result written =
       platform::writeFile(record.handle, bytes.data(), uint16_t(bytes.size()));
   if (!platform::succeeded(written)) raiseTransferFailure(written, record.device);
   if (!record.device) record.position += int32_t(written.value);
   record.endFlag = false;
-  if (written.value < bytes.size()) {
-    // The bytes that fitted stay; the channel is given up before the stop.
-    bool device = record.device;
-    record.open = false;
-    platform::closeFile(record.handle);
-    raiseError(device ? RunErrorCode::DeviceIoError : RunErrorCode::DiskFull);
-  }
+  if (written.value < bytes.size()) releaseAfterShortWrite(record);
+  record.mayHoldBytes = true;
 }
 
 bool atEnd(unsigned number) {
   return openRecord(number).endFlag;
 }
 
+ChannelBytes channelBytesAtHand(unsigned number) {
+  platform::BytesAtHand at = platformBytesAtHand(openRecord(number));
+  return {at.bytes, at.count};
+}
+
+void takeBytesAtHand(unsigned number, uint16_t count) {
+  ChannelRecord& record = openRecord(number);
+  if (count == 0) return;
+  record.position += int32_t(count);
+  record.endFlag = false;
+}
+
+void writeOutChannel(unsigned number) {
+  ChannelRecord& record = openRecord(number);
+  if (record.mayHoldBytes) writeOutRecord(record);
+}
+
 void closeChannel(unsigned number) {
   ChannelRecord* record = findRecord(number);
   if (record == nullptr) return;
-  // The number is free whatever the close answers.
+  // The number is free whatever the close answers; held bytes go out first,
+  // and their failure is the first to report.
   record->open = false;
+  platform::Result out = {0, 0, {}};
+  if (record->mayHoldBytes) out = platform::writeHeldBytes(record->handle);
   platform::Result closed = platform::closeFile(record->handle);
+  if (!platform::succeeded(out)) raiseTransferFailure(out, record->device);
+  if (out.value > 0) {
+    raiseError(record->device ? RunErrorCode::DeviceIoError : RunErrorCode::DiskFull);
+  }
   if (!platform::succeeded(closed)) raiseTransferFailure(closed, record->device);
 }
 
 void cutAtPosition(unsigned number) {
   ChannelRecord& record = openRecord(number);
   if (record.device) return;
+  writeOutOtherChannels(record);
+  if (record.mayHoldBytes) writeOutRecord(record);
   seekForTransfer(record, 0);
   platform::Result cut = platform::writeFile(record.handle, nullptr, 0);
   if (!platform::succeeded(cut)) raiseTransferFailure(cut, false);

@@ -25,6 +25,27 @@ void writeBytes(unsigned number, std::span<const uint8_t> bytes);
 
 bool atEnd(unsigned number);
 
+// The bytes that one-byte reads of the channel from its position on would
+// give, as far as the platform already has them: a scan may look at them
+// and take them without a read for each. None on a device, and none where
+// the platform keeps no bytes at hand. Valid until the next channel call
+// other than takeBytesAtHand.
+struct ChannelBytes {
+  const uint8_t* bytes;
+  uint16_t count;
+};
+ChannelBytes channelBytesAtHand(unsigned number);
+
+// Takes the first count bytes at hand as read: the position grows by count
+// and the end flag is cleared, as count one-byte reads that each got their
+// byte leave them. The caller keeps the last byte in its byte buffer.
+void takeBytesAtHand(unsigned number, uint16_t count);
+
+// Sees that every byte written to the channel is in the operating system's
+// hands (a platform may hold written bytes back). Bytes that do not all fit
+// end the run as a short write does: the channel is released first.
+void writeOutChannel(unsigned number);
+
 // Passes over a number that is not open.
 void closeChannel(unsigned number);
 

@@ -117,6 +117,22 @@ uint16_t extendedError();
 // the file open on handle.
 bool sameFile(uint16_t handle, const char* path);
 
+// --- Bytes a platform holds between the core and the file (a host's read
+// cache and write buffer; a platform without them holds none) ---
+struct BytesAtHand {
+  const uint8_t* bytes;
+  uint16_t count;
+};
+// The bytes that reads of handle's file from position on would give, as far
+// as the platform already has them, without asking the operating system.
+// Valid until the next file service call. None (count 0) on a platform that
+// reads straight from the file, and never for a device.
+BytesAtHand bytesAtHand(uint16_t handle, int32_t position);
+// Writes out the bytes that earlier writes on handle left waiting. value:
+// how many of them did not fit (a short write); a refusal as for writeFile.
+// Where written bytes never wait: nothing to do, success with value 0.
+Result writeHeldBytes(uint16_t handle);
+
 // --- Standard handles and the keyboard through DOS (06h, 3Fh, 0Ch) ---
 void writeStandardOutput(uint8_t byte);
 // One byte of standard input; false at its end.

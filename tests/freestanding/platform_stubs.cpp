@@ -116,6 +116,13 @@ uint16_t extendedError() {
 bool sameFile(uint16_t, const char*) {
   return false;
 }
+// A platform without a cache or write buffer: nothing at hand, nothing held.
+BytesAtHand bytesAtHand(uint16_t, int32_t) {
+  return {nullptr, 0};
+}
+Result writeHeldBytes(uint16_t) {
+  return none();
+}
 void writeStandardOutput(uint8_t) {}
 bool readStandardInput(uint8_t&) {
   return false;

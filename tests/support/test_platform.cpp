@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host/file_buffers.h"
+#include "platform/host/raw_files.h"
 #include "process/fault_location.h"
 #include "process/process.h"
 #include "process/process_state.h"
@@ -38,16 +40,16 @@ platform::Result refused(uint16_t error) {
 }
 
 // Counts a service call; an injected fault answers in its place when due.
-std::optional<platform::Result> counted(const char* service) {
+const platform::Result* counted(const char* service) {
   ++current.callCount;
-  current.calls.push_back({service, uint8_t(currentCallSite())});
+  if (current.recordCalls) current.calls.push_back({service, uint8_t(currentCallSite())});
   for (const Fault& fault : current.faults) {
     if (fault.callNumber == current.callCount) {
       current.extendedError = fault.extendedError;
-      return fault.result;
+      return &fault.result;
     }
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 // A fault on this call that is a short write rather than a refusal.
@@ -67,6 +69,10 @@ World& world() {
 
 void resetWorld() {
   current = World{};
+  // The world starts on the plain path, one raw operation for each service
+  // call, as on DOS; a test of the host's buffers turns them on.
+  host::resetFileBuffers();
+  host::plainFileAccess = true;
   current.directories = {"C:\\", "C:\\GAME"};
   current.cells.assign(size_t(current.columns) * current.rows, Cell{});
 }
@@ -177,6 +183,7 @@ void diskReset() {
 }
 
 [[noreturn]] void endProcess(uint8_t status) {
+  host::writeOutHeldBytesAtEnd();
   throw testworld::ProcessEnded{status, false};
 }
 
@@ -198,96 +205,6 @@ bool currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
   if (drive != 3 || current.currentDirectory.size() >= capacity) return false;
   std::memcpy(path, current.currentDirectory.c_str(), current.currentDirectory.size() + 1);
   return true;
-}
-
-Result openFile(const char* dosPath, uint8_t access, OpenIntent) {
-  if (auto fault = testworld::counted("openFile")) return *fault;
-  std::string path = testworld::upper(dosPath);
-  if (path.size() < 3 || path[0] != 'C') {
-    return {0, 0, {true, FailureKind::UnknownUnit, true, false}};
-  }
-  if (current.directories.count(path)) return testworld::refused(dosAccessDenied);
-  if (!current.directories.count(testworld::parentOf(path))) {
-    return testworld::refused(dosPathNotFound);
-  }
-  testworld::FileEntry* file = testworld::findFile(path);
-  if (file == nullptr) return testworld::refused(dosFileNotFound);
-  if (file->readOnly && access != accessReadOnly) return testworld::refused(dosAccessDenied);
-  if (file->writeOnly && access != accessWriteOnly) return testworld::refused(dosAccessDenied);
-  uint16_t handle = current.nextHandle++;
-  current.handles[handle] = {path, access, 0};
-  return testworld::ok(handle);
-}
-
-Result createFile(const char* dosPath) {
-  if (auto fault = testworld::counted("createFile")) return *fault;
-  std::string path = testworld::upper(dosPath);
-  if (!current.directories.count(testworld::parentOf(path))) {
-    return testworld::refused(dosPathNotFound);
-  }
-  if (current.directories.count(path)) return testworld::refused(dosAccessDenied);
-  current.files.try_emplace(path);
-  uint16_t handle = current.nextHandle++;
-  current.handles[handle] = {path, accessReadWrite, 0};
-  return testworld::ok(handle);
-}
-
-Result closeFile(uint16_t handle) {
-  auto fault = testworld::counted("closeFile");
-  // A close that fails still gives the handle up.
-  bool known = current.handles.erase(handle) > 0;
-  if (fault) return *fault;
-  return known ? testworld::ok(0) : testworld::refused(dosInvalidHandle);
-}
-
-Result movePointer(uint16_t handle, int32_t offset) {
-  if (auto fault = testworld::counted("movePointer")) return *fault;
-  auto found = current.handles.find(handle);
-  if (found == current.handles.end()) return testworld::refused(dosInvalidHandle);
-  found->second.pointer = offset;
-  return testworld::ok(0);
-}
-
-Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
-  if (auto fault = testworld::counted("readFile")) return *fault;
-  auto found = current.handles.find(handle);
-  if (found == current.handles.end()) return testworld::refused(dosInvalidHandle);
-  testworld::OpenHandle& open = found->second;
-  if (open.access == accessWriteOnly) return testworld::refused(dosAccessDenied);
-  testworld::FileEntry& file = current.files[open.path];
-  if (file.device == testworld::Device::Null) return testworld::ok(0);
-  if (file.device == testworld::Device::Zero || file.device == testworld::Device::Full) {
-    std::memset(bytes, 0, count);
-    return testworld::ok(count);
-  }
-  int64_t available = int64_t(file.bytes.size()) - open.pointer;
-  uint16_t got = uint16_t(std::clamp<int64_t>(available, 0, count));
-  std::memcpy(bytes, file.bytes.data() + open.pointer, got);
-  open.pointer += got;
-  return testworld::ok(got);
-}
-
-Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
-  auto fault = testworld::counted("writeFile");
-  if (fault && !testworld::isShortWrite(*fault)) return *fault;
-  auto found = current.handles.find(handle);
-  if (found == current.handles.end()) return testworld::refused(dosInvalidHandle);
-  testworld::OpenHandle& open = found->second;
-  if (open.access == accessReadOnly) return testworld::refused(dosAccessDenied);
-  testworld::FileEntry& file = current.files[open.path];
-  // A short write leaves out what did not fit; a cut has nothing to leave out.
-  if (fault && count > 0) count = std::min<uint16_t>(count, fault->value);
-  if (file.device == testworld::Device::Full) return testworld::ok(0);
-  if (file.device != testworld::Device::None) return testworld::ok(count);
-  if (count == 0) {
-    file.bytes.resize(size_t(open.pointer));
-    return testworld::ok(0);
-  }
-  size_t end = size_t(open.pointer) + count;
-  if (file.bytes.size() < end) file.bytes.resize(end);
-  std::memcpy(file.bytes.data() + open.pointer, bytes, count);
-  open.pointer = int64_t(end);
-  return testworld::ok(count);
 }
 
 Result deviceInformation(uint16_t handle) {
@@ -404,3 +321,127 @@ void awaitKeystroke() {
 }
 
 }  // namespace platform
+
+namespace raw {
+
+platform::Result openFile(const char* dosPath, uint8_t access, platform::OpenIntent) {
+  if (auto fault = testworld::counted("openFile")) return *fault;
+  std::string path = testworld::upper(dosPath);
+  if (path.size() < 3 || path[0] != 'C') {
+    return {0, 0, {true, platform::FailureKind::UnknownUnit, true, false}};
+  }
+  if (current.directories.count(path)) return testworld::refused(platform::dosAccessDenied);
+  if (!current.directories.count(testworld::parentOf(path))) {
+    return testworld::refused(platform::dosPathNotFound);
+  }
+  testworld::FileEntry* file = testworld::findFile(path);
+  if (file == nullptr) return testworld::refused(platform::dosFileNotFound);
+  if (file->readOnly && access != platform::accessReadOnly)
+    return testworld::refused(platform::dosAccessDenied);
+  if (file->writeOnly && access != platform::accessWriteOnly)
+    return testworld::refused(platform::dosAccessDenied);
+  uint16_t handle = current.nextHandle++;
+  current.handles[handle] = {path, access, 0, file};
+  return testworld::ok(handle);
+}
+
+platform::Result createFile(const char* dosPath) {
+  if (auto fault = testworld::counted("createFile")) return *fault;
+  std::string path = testworld::upper(dosPath);
+  if (!current.directories.count(testworld::parentOf(path))) {
+    return testworld::refused(platform::dosPathNotFound);
+  }
+  if (current.directories.count(path)) return testworld::refused(platform::dosAccessDenied);
+  testworld::FileEntry* file = &current.files.try_emplace(path).first->second;
+  uint16_t handle = current.nextHandle++;
+  current.handles[handle] = {path, platform::accessReadWrite, 0, file};
+  return testworld::ok(handle);
+}
+
+platform::Result closeFile(uint16_t handle) {
+  auto fault = testworld::counted("closeFile");
+  // A close that fails still gives the handle up.
+  bool known = current.handles.erase(handle) > 0;
+  if (fault) return *fault;
+  return known ? testworld::ok(0) : testworld::refused(platform::dosInvalidHandle);
+}
+
+platform::Result movePointer(uint16_t handle, int32_t offset) {
+  if (auto fault = testworld::counted("movePointer")) return *fault;
+  auto found = current.handles.find(handle);
+  if (found == current.handles.end()) return testworld::refused(platform::dosInvalidHandle);
+  found->second.pointer = offset;
+  return testworld::ok(0);
+}
+
+platform::Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
+  if (auto fault = testworld::counted("readFile")) return *fault;
+  auto found = current.handles.find(handle);
+  if (found == current.handles.end()) return testworld::refused(platform::dosInvalidHandle);
+  testworld::OpenHandle& open = found->second;
+  if (open.access == platform::accessWriteOnly)
+    return testworld::refused(platform::dosAccessDenied);
+  testworld::FileEntry& file = *open.file;
+  if (file.device == testworld::Device::Null) return testworld::ok(0);
+  if (file.device == testworld::Device::Zero || file.device == testworld::Device::Full) {
+    std::memset(bytes, 0, count);
+    return testworld::ok(count);
+  }
+  int64_t available = int64_t(file.bytes.size()) - open.pointer;
+  uint16_t got = uint16_t(std::clamp<int64_t>(available, 0, count));
+  for (const testworld::ReadFault& fault : current.readFaults) {
+    if (fault.path == open.path && fault.offset >= open.pointer &&
+        fault.offset < open.pointer + got) {
+      current.extendedError = fault.extendedError;
+      return fault.result;
+    }
+  }
+  std::memcpy(bytes, file.bytes.data() + open.pointer, got);
+  open.pointer += got;
+  return testworld::ok(got);
+}
+
+platform::Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+  auto fault = testworld::counted("writeFile");
+  if (fault && !testworld::isShortWrite(*fault)) return *fault;
+  auto found = current.handles.find(handle);
+  if (found == current.handles.end()) return testworld::refused(platform::dosInvalidHandle);
+  testworld::OpenHandle& open = found->second;
+  if (open.access == platform::accessReadOnly) return testworld::refused(platform::dosAccessDenied);
+  testworld::FileEntry& file = *open.file;
+  // A short write leaves out what did not fit; a cut has nothing to leave out.
+  if (fault && count > 0) count = std::min<uint16_t>(count, fault->value);
+  if (file.device == testworld::Device::Full) return testworld::ok(0);
+  if (file.device != testworld::Device::None) return testworld::ok(count);
+  if (count == 0) {
+    file.bytes.resize(size_t(open.pointer));
+    return testworld::ok(0);
+  }
+  if (current.diskRoom) {
+    int64_t size = int64_t(file.bytes.size());
+    int64_t fits = size + int64_t(*current.diskRoom) - open.pointer;
+    if (open.pointer + count > size + int64_t(*current.diskRoom)) {
+      count = uint16_t(std::max<int64_t>(fits, 0));
+    }
+    int64_t grown = open.pointer + count - size;
+    if (grown > 0) *current.diskRoom -= uint64_t(grown);
+    if (count == 0) return testworld::ok(0);
+  }
+  size_t end = size_t(open.pointer) + count;
+  if (file.bytes.size() < end) file.bytes.resize(end);
+  std::memcpy(file.bytes.data() + open.pointer, bytes, count);
+  open.pointer = int64_t(end);
+  return testworld::ok(count);
+}
+
+bool fileIdentity(uint16_t handle, FileIdentity& identity) {
+  auto found = current.handles.find(handle);
+  if (found == current.handles.end()) return false;
+  testworld::FileEntry& file = current.files[found->second.path];
+  if (file.device != testworld::Device::None) return false;
+  // A file entry stays where it is for the world's life.
+  identity = {0, uint64_t(reinterpret_cast<uintptr_t>(&file))};
+  return true;
+}
+
+}  // namespace raw

@@ -31,6 +31,7 @@ struct OpenHandle {
   std::string path;
   uint8_t access;
   int64_t pointer;
+  FileEntry* file;  // the entry of path: entries stay where they are
 };
 
 // A service call that fails: the callNumber-th counted call (from 1) gives
@@ -38,6 +39,16 @@ struct OpenHandle {
 // is how many bytes fit (a short write).
 struct Fault {
   uint64_t callNumber;
+  platform::Result result;
+  uint16_t extendedError = 0;
+};
+
+// A fault tied to a byte of a file rather than to a call's number, so that
+// runs that reach the file through different calls meet it at the same
+// byte: every read of the file that takes in the byte at offset fails.
+struct ReadFault {
+  std::string path;  // upper-case full path
+  int64_t offset;
   platform::Result result;
   uint16_t extendedError = 0;
 };
@@ -95,7 +106,12 @@ struct World {
 
   uint64_t callCount = 0;         // counted service calls so far
   std::vector<CallRecord> calls;  // every counted call, in order: calls[n - 1] is call n
+  bool recordCalls = true;        // false: calls are only counted (long runs of many calls)
   std::vector<Fault> faults;
+  std::vector<ReadFault> readFaults;
+  // Bytes the disk can still take, when limited: a write that would make
+  // the files grow by more writes what fits (a short write).
+  std::optional<uint64_t> diskRoom;
 };
 
 World& world();

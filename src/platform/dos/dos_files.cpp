@@ -133,4 +133,13 @@ bool sameFile(uint16_t, const char*) {
   return false;
 }
 
+// Reads and writes go straight to DOS: no bytes are held between them.
+BytesAtHand bytesAtHand(uint16_t, int32_t) {
+  return {nullptr, 0};
+}
+
+Result writeHeldBytes(uint16_t) {
+  return {0, 0, {false, FailureKind::GeneralFailure, false, false}};
+}
+
 }  // namespace platform

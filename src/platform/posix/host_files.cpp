@@ -1,4 +1,5 @@
-// DOS file services on a POSIX host.
+// DOS file services on a POSIX host: the raw operations beneath the file
+// buffers, and the services that need no buffer.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/raw_files.h"
 #include "platform/posix/path_resolution.h"
 #include "platform/services.h"
 
-namespace platform {
-
 namespace {
+
+using namespace platform;
 
 constexpr uint8_t driveC = 2;
 
@@ -144,6 +146,8 @@ Result openExisting(const std::string& hostPath, uint8_t access) {
 
 }  // namespace
 
+namespace platform {
+
 uint8_t currentDrive() {
   return driveC;
 }
@@ -156,8 +160,41 @@ bool currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
   return true;
 }
 
-Result openFile(const char* path, uint8_t access, OpenIntent intent) {
-  host::ResolvedPath resolved = host::resolveDosPath(path, intent == OpenIntent::ReadExisting);
+Result deviceInformation(uint16_t handle) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return refusal(dosInvalidHandle);
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+    uint16_t info = deviceIsCharacter;
+    if (isatty(handle)) info |= deviceIsConsoleInput | deviceIsConsoleOutput;
+    return success(info);
+  }
+  return success(driveC);
+}
+
+Result setRawMode(uint16_t) {
+  return success(0);
+}
+
+uint16_t extendedError() {
+  return lastExtendedError;
+}
+
+bool sameFile(uint16_t handle, const char* path) {
+  host::ResolvedPath resolved = host::resolveDosPath(path, false);
+  if (resolved.status != host::Resolution::Found) return false;
+  struct stat open;
+  struct stat named;
+  if (fstat(handle, &open) != 0 || stat(resolved.hostPath.c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+}  // namespace platform
+
+namespace raw {
+
+Result openFile(const char* path, uint8_t access, platform::OpenIntent intent) {
+  host::ResolvedPath resolved =
+      host::resolveDosPath(path, intent == platform::OpenIntent::ReadExisting);
   if (resolved.status != host::Resolution::Found) return resolutionRefusal(resolved.status);
   return openExisting(resolved.hostPath, access);
 }
@@ -244,32 +281,11 @@ Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
   return success(written);
 }
 
-Result deviceInformation(uint16_t handle) {
+bool fileIdentity(uint16_t handle, FileIdentity& identity) {
   struct stat st;
-  if (fstat(handle, &st) != 0) return refusal(dosInvalidHandle);
-  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-    uint16_t info = deviceIsCharacter;
-    if (isatty(handle)) info |= deviceIsConsoleInput | deviceIsConsoleOutput;
-    return success(info);
-  }
-  return success(driveC);
+  if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  identity = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  return true;
 }
 
-Result setRawMode(uint16_t) {
-  return success(0);
-}
-
-uint16_t extendedError() {
-  return lastExtendedError;
-}
-
-bool sameFile(uint16_t handle, const char* path) {
-  host::ResolvedPath resolved = host::resolveDosPath(path, false);
-  if (resolved.status != host::Resolution::Found) return false;
-  struct stat open;
-  struct stat named;
-  if (fstat(handle, &open) != 0 || stat(resolved.hostPath.c_str(), &named) != 0) return false;
-  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
-}  // namespace platform
+}  // namespace raw

@@ -1,0 +1,103 @@
+// The marker scan and the picture copy on in-memory files (the test
+// platform), with the host's buffers (the fast path) and without them (the
+// plain path, one raw call per service call and a read per byte).
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "extract/picture.h"
+#include "files/channels.h"
+#include "platform/host/file_buffers.h"
+#include "support/test_platform.h"
+
+using namespace testworld;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+enum class Filler { NoMarkerByte, Uniform };
+
+Bytes randomBytes(size_t size, Filler filler) {
+  std::mt19937 rng(1);
+  std::uniform_int_distribution<int> any(0, 255);
+  Bytes bytes(size);
+  for (uint8_t& byte : bytes) {
+    byte = uint8_t(any(rng));
+    if (filler == Filler::NoMarkerByte && byte == 136) byte = 137;
+  }
+  // No whole marker, so that the scan runs to the end.
+  for (size_t i = 0; i + 4 <= size; ++i) {
+    if (bytes[i] == 136 && bytes[i + 1] == 53 && bytes[i + 2] == 0 && bytes[i + 3] == 0) {
+      bytes[i + 3] = 1;
+    }
+  }
+  return bytes;
+}
+
+Text name(const char* text) {
+  Text t;
+  setText(t, text);
+  return t;
+}
+
+void setUpWorld(const Bytes& input, bool plain) {
+  resetWorld();
+  host::plainFileAccess = plain;
+  world().recordCalls = false;
+  addFile("C:\\GAME\\IN.PET", input);
+}
+
+// The first scan over an input without a marker: arguments are the size in
+// KiB, whether the path is the plain one, and the filler.
+void firstScan(benchmark::State& state) {
+  size_t size = size_t(state.range(0)) * 1024;
+  bool plain = state.range(1) != 0;
+  Bytes input = randomBytes(size, Filler(state.range(2)));
+  setUpWorld(input, plain);
+  for (auto _ : state) {
+    runCore([&] {
+      Text buffer;
+      setText(buffer, " ");
+      openChannel(name("IN.PET"), 1, MissingFile::Refuse);
+      benchmark::DoNotOptimize(findFirstMarker(1, buffer));
+      closeChannel(1);
+    });
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(firstScan)
+    ->ArgNames({"KiB", "plain", "uniform"})
+    ->Args({64 * 1024, 0, 0})
+    ->Args({64 * 1024, 0, 1})
+    ->Args({1024, 1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// One whole picture after a marker, copied into a new file.
+void pictureCopy(benchmark::State& state) {
+  bool plain = state.range(0) != 0;
+  Bytes input = {136, 53, 0, 0};
+  Bytes after = randomBytes(9800, Filler::Uniform);
+  input.insert(input.end(), after.begin(), after.end());
+  setUpWorld(input, plain);
+  for (auto _ : state) {
+    runCore([&] {
+      Text buffer, header;
+      setText(buffer, " ");
+      makeBitmapHeader(header);
+      openChannel(name("IN.PET"), 1, MissingFile::Refuse);
+      openChannel(name("OUT.BMP"), 2);
+      findFirstMarker(1, buffer);
+      benchmark::DoNotOptimize(writePicture(1, 2, header, buffer));
+      cutAtPosition(2);
+      closeChannel(2);
+      closeChannel(1);
+    });
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * 9704);
+}
+BENCHMARK(pictureCopy)->ArgNames({"plain"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,416 @@
+// The host's file buffers over the raw file operations (see file_buffers.h).
+//
+// Each open handle is noted with the file it is on and two pointers: the
+// DOS file pointer the core moves, and where the operating system's own
+// pointer stands, so that a seek is made only when a raw transfer needs it.
+// One cache block holds bytes of one file; one buffer holds bytes written
+// through one handle, in one run from one offset.
+#include "platform/host/file_buffers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "platform/host/raw_files.h"
+#include "platform/services.h"
+
+namespace host {
+
+bool plainFileAccess = false;
+uint16_t readBlockLength = uint16_t(readBlockCapacity);
+uint16_t writeBufferLength = uint16_t(writeBufferCapacity);
+
+}  // namespace host
+
+namespace {
+
+using platform::Result;
+
+constexpr unsigned noteCapacity = 8;
+constexpr int64_t unknownPointer = -1;
+
+struct HandleNote {
+  bool inUse;
+  bool diskFile;  // a plain disk file: its bytes may be cached and held
+  uint16_t handle;
+  raw::FileIdentity identity;
+  int64_t pointer;     // the DOS file pointer
+  int64_t rawPointer;  // the operating system's pointer, or unknownPointer
+  // A write-out of this handle's bytes that another handle's call made and
+  // that failed: reported by this handle's next write or writeHeldBytes.
+  bool failedWriteOut;
+  Result failure;
+};
+
+struct ReadCache {
+  bool valid;
+  raw::FileIdentity identity;
+  int64_t start;
+  size_t length;
+  uint8_t bytes[host::readBlockCapacity];
+  // After a read-ahead failed, reads up to this offset ask for exactly what
+  // the core asks, so no failure is met before the core's own read meets it.
+  bool exactValid;
+  raw::FileIdentity exactIdentity;
+  int64_t exactUntil;
+};
+
+struct WriteBuffer {
+  HandleNote* owner;  // nullptr: nothing held
+  int64_t start;
+  size_t length;
+  uint8_t bytes[host::writeBufferCapacity];
+};
+
+HandleNote notes[noteCapacity];
+ReadCache cache;
+WriteBuffer held;
+// Set when a handle found no free note: from then on every call goes
+// straight through, as on the plain path.
+bool buffersGivenUp = false;
+
+Result ok(uint16_t value) {
+  return {value, 0, {false, platform::FailureKind::GeneralFailure, false, false}};
+}
+
+bool sameIdentity(const raw::FileIdentity& a, const raw::FileIdentity& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+HandleNote* noteOf(uint16_t handle) {
+  for (HandleNote& note : notes) {
+    if (note.inUse && note.handle == handle) return &note;
+  }
+  return nullptr;
+}
+
+// A disk file's note when the buffers serve this handle.
+HandleNote* bufferedNote(uint16_t handle) {
+  if (host::plainFileAccess || buffersGivenUp) return nullptr;
+  HandleNote* note = noteOf(handle);
+  return note != nullptr && note->diskFile ? note : nullptr;
+}
+
+void forgetCachedFile(const raw::FileIdentity& identity) {
+  if (cache.valid && sameIdentity(cache.identity, identity)) cache.valid = false;
+  if (cache.exactValid && sameIdentity(cache.exactIdentity, identity)) cache.exactValid = false;
+}
+
+bool holdsBytesOf(const raw::FileIdentity& identity) {
+  return held.owner != nullptr && sameIdentity(held.owner->identity, identity);
+}
+
+// --- Raw transfers at an offset, keeping the raw pointer ---
+
+Result rawSeekTo(HandleNote& note, int64_t offset) {
+  if (note.rawPointer == offset) return ok(0);
+  Result moved = raw::movePointer(note.handle, int32_t(offset));
+  note.rawPointer = platform::succeeded(moved) ? offset : unknownPointer;
+  return moved;
+}
+
+Result rawReadAt(HandleNote& note, int64_t offset, uint8_t* bytes, uint16_t count) {
+  Result moved = rawSeekTo(note, offset);
+  if (!platform::succeeded(moved)) return moved;
+  Result read = raw::readFile(note.handle, bytes, count);
+  note.rawPointer = platform::succeeded(read) ? offset + read.value : unknownPointer;
+  return read;
+}
+
+Result rawWriteAt(HandleNote& note, int64_t offset, const uint8_t* bytes, uint16_t count) {
+  // Whatever the write does to the file, the cache no longer knows it.
+  forgetCachedFile(note.identity);
+  Result moved = rawSeekTo(note, offset);
+  if (!platform::succeeded(moved)) return moved;
+  Result written = raw::writeFile(note.handle, bytes, count);
+  note.rawPointer = platform::succeeded(written) ? offset + written.value : unknownPointer;
+  return written;
+}
+
+// --- The write buffer ---
+
+void emptyHeld() {
+  held.length = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  held.owner = nullptr;
+}
+
+// Writes the held bytes to their file; nothing is held afterwards, whatever
+// the write answers. value: how many held bytes did not fit.
+Result writeOutHeld() {
+  HandleNote* owner = held.owner;
+  size_t length = held.length;
+  if (owner == nullptr || length == 0) {
+    emptyHeld();
+    return ok(0);
+  }
+  Result written = rawWriteAt(*owner, held.start, held.bytes, uint16_t(length));
+  emptyHeld();
+  if (!platform::succeeded(written)) return written;
+  return ok(uint16_t(length - written.value));
+}
+
+bool writeOutFailed(const Result& result) {
+  return !platform::succeeded(result) || result.value > 0;
+}
+
+// A write-out that a call through another handle needs first: a failure is
+// kept for the handle whose bytes they were.
+void writeOutForAnother() {
+  HandleNote* owner = held.owner;
+  Result result = writeOutHeld();
+  if (owner != nullptr && writeOutFailed(result)) {
+    owner->failedWriteOut = true;
+    owner->failure = result;
+  }
+}
+
+// Before a read or seek through note: held bytes of its file go out first.
+void writeOutBeforeTouching(const HandleNote& note) {
+  if (holdsBytesOf(note.identity)) writeOutForAnother();
+}
+
+void holdBytes(HandleNote& note, const uint8_t* bytes, uint16_t count) {
+  if (held.owner == nullptr) {
+    held.start = note.pointer;
+    held.owner = &note;
+  }
+  std::memcpy(held.bytes + held.length, bytes, count);
+  // The bytes are in place before the count says so: a signal's handler may
+  // write them out at any moment.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  held.length += count;
+  note.pointer += count;
+}
+
+bool appendsToHeld(const HandleNote& note, uint16_t count) {
+  return held.owner == &note && note.pointer == held.start + int64_t(held.length) &&
+         held.length + count <= host::writeBufferLength;
+}
+
+// A failure kept from an earlier write-out, taken once.
+bool takeFailedWriteOut(HandleNote& note, Result& failure) {
+  if (!note.failedWriteOut) return false;
+  note.failedWriteOut = false;
+  failure = note.failure;
+  return true;
+}
+
+Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
+  Result failure;
+  if (takeFailedWriteOut(note, failure)) {
+    // Bytes written earlier did not all reach the file: none of these do.
+    return platform::succeeded(failure) ? ok(0) : failure;
+  }
+  if (held.owner != nullptr && held.owner != &note) writeOutForAnother();
+  if (count == 0) {
+    // The cut: the file ends at the pointer, after every held byte is in it.
+    if (held.owner == &note) {
+      Result out = writeOutHeld();
+      if (!platform::succeeded(out)) return out;
+      if (out.value > 0) {
+        note.failedWriteOut = true;
+        note.failure = out;
+        return ok(0);
+      }
+    }
+    return rawWriteAt(note, note.pointer, nullptr, 0);
+  }
+  if (appendsToHeld(note, count)) {
+    holdBytes(note, bytes, count);
+    return ok(count);
+  }
+  if (held.owner == &note) {
+    // Full, or the pointer moved: the held run goes out first.
+    Result out = writeOutHeld();
+    if (!platform::succeeded(out)) return out;
+    if (out.value > 0) return ok(0);
+  }
+  if (count > host::writeBufferLength) {
+    Result written = rawWriteAt(note, note.pointer, bytes, count);
+    if (platform::succeeded(written)) note.pointer += written.value;
+    return written;
+  }
+  holdBytes(note, bytes, count);
+  return ok(count);
+}
+
+// --- Noting the handles ---
+
+void noteOpened(const Result& opened) {
+  if (host::plainFileAccess || buffersGivenUp || !platform::succeeded(opened)) return;
+  for (HandleNote& note : notes) {
+    if (!note.inUse) {
+      note = HandleNote{};
+      note.inUse = true;
+      note.handle = opened.value;
+      note.diskFile = raw::fileIdentity(opened.value, note.identity);
+      note.pointer = 0;
+      note.rawPointer = 0;
+      return;
+    }
+  }
+  // More handles than notes: what is held goes out, nothing is kept, and
+  // the system's pointers are put where the DOS pointers are.
+  writeOutForAnother();
+  cache.valid = false;
+  cache.exactValid = false;
+  for (HandleNote& note : notes) {
+    if (note.inUse && note.diskFile) rawSeekTo(note, note.pointer);
+  }
+  buffersGivenUp = true;
+}
+
+// --- The read cache ---
+
+bool cacheCovers(const HandleNote& note, int64_t position, size_t count) {
+  return cache.valid && sameIdentity(cache.identity, note.identity) && position >= cache.start &&
+         position + int64_t(count) <= cache.start + int64_t(cache.length);
+}
+
+bool mustReadExactly(const HandleNote& note, int64_t position) {
+  return cache.exactValid && sameIdentity(cache.exactIdentity, note.identity) &&
+         position < cache.exactUntil;
+}
+
+Result exactRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
+  Result read = rawReadAt(note, note.pointer, bytes, count);
+  if (platform::succeeded(read)) note.pointer += read.value;
+  return read;
+}
+
+Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
+  writeOutBeforeTouching(note);
+  int64_t position = note.pointer;
+  if (cacheCovers(note, position, count)) {
+    std::memcpy(bytes, cache.bytes + (position - cache.start), count);
+    note.pointer += count;
+    return ok(count);
+  }
+  if (count > host::readBlockLength || mustReadExactly(note, position)) {
+    return exactRead(note, bytes, count);
+  }
+  cache.valid = false;
+  Result read = rawReadAt(note, position, cache.bytes, host::readBlockLength);
+  if (platform::succeeded(read)) {
+    cache.valid = true;
+    cache.identity = note.identity;
+    cache.start = position;
+    cache.length = read.value;
+    uint16_t got = std::min<uint16_t>(count, read.value);
+    std::memcpy(bytes, cache.bytes, got);
+    note.pointer += got;
+    return ok(got);
+  }
+  // The read-ahead failed: the bytes asked for may still be readable.
+  cache.exactValid = true;
+  cache.exactIdentity = note.identity;
+  cache.exactUntil = position + int64_t(host::readBlockLength);
+  return exactRead(note, bytes, count);
+}
+
+}  // namespace
+
+namespace host {
+
+void resetFileBuffers() {
+  readBlockLength = uint16_t(readBlockCapacity);
+  writeBufferLength = uint16_t(writeBufferCapacity);
+  for (HandleNote& note : notes)
+    note.inUse = false;
+  cache.valid = false;
+  cache.exactValid = false;
+  emptyHeld();
+  buffersGivenUp = false;
+}
+
+void writeOutHeldBytesAtEnd() {
+  writeOutHeld();
+}
+
+bool heldWriteForSignal(HeldWrite& write) {
+  HandleNote* owner = held.owner;
+  size_t length = held.length;
+  if (owner == nullptr || length == 0) return false;
+  write = {owner->handle, held.start, held.bytes, length};
+  return true;
+}
+
+}  // namespace host
+
+namespace platform {
+
+Result openFile(const char* path, uint8_t access, OpenIntent intent) {
+  Result opened = raw::openFile(path, access, intent);
+  noteOpened(opened);
+  return opened;
+}
+
+Result createFile(const char* path) {
+  Result created = raw::createFile(path);
+  noteOpened(created);
+  return created;
+}
+
+Result closeFile(uint16_t handle) {
+  HandleNote* note = noteOf(handle);
+  if (note == nullptr) return raw::closeFile(handle);
+  Result out = ok(0);
+  if (held.owner == note) {
+    out = writeOutHeld();
+  } else {
+    takeFailedWriteOut(*note, out);
+  }
+  forgetCachedFile(note->identity);
+  note->inUse = false;
+  Result closed = raw::closeFile(handle);
+  if (!succeeded(out)) return out;
+  // Bytes that did not fit make the close fail, as a close fails when the
+  // system cannot write a file's last bytes.
+  if (out.value > 0) return {0, 0, {true, FailureKind::GeneralFailure, true, false}};
+  return closed;
+}
+
+Result movePointer(uint16_t handle, int32_t offset) {
+  HandleNote* note = bufferedNote(handle);
+  if (note == nullptr || offset < 0) return raw::movePointer(handle, offset);
+  if (held.owner != note) writeOutBeforeTouching(*note);
+  // Only where the next raw transfer needs it does the system's pointer move.
+  note->pointer = offset;
+  return ok(0);
+}
+
+Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
+  HandleNote* note = bufferedNote(handle);
+  if (note == nullptr) return raw::readFile(handle, bytes, count);
+  return bufferedRead(*note, bytes, count);
+}
+
+Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+  HandleNote* note = bufferedNote(handle);
+  if (note == nullptr) {
+    if (held.owner != nullptr) writeOutForAnother();
+    return raw::writeFile(handle, bytes, count);
+  }
+  return bufferedWrite(*note, bytes, count);
+}
+
+BytesAtHand bytesAtHand(uint16_t handle, int32_t position) {
+  HandleNote* note = bufferedNote(handle);
+  if (note == nullptr || holdsBytesOf(note->identity) || !cacheCovers(*note, position, 1)) {
+    return {nullptr, 0};
+  }
+  int64_t offset = position - cache.start;
+  return {cache.bytes + offset, uint16_t(cache.length - size_t(offset))};
+}
+
+Result writeHeldBytes(uint16_t handle) {
+  HandleNote* note = bufferedNote(handle);
+  if (note == nullptr) return ok(0);
+  Result failure;
+  if (takeFailedWriteOut(*note, failure)) return failure;
+  if (held.owner != note) return ok(0);
+  return writeOutHeld();
+}
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+// The host's buffers over real files: held bytes reach the file at the end
+// of the process, fatal signals included, and handles on one file by two
+// names share what they see.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/host/file_buffers.h"
+#include "platform/posix/host_signals.h"
+#include "platform/services.h"
+
+namespace {
+
+class HostBuffers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/wexa-buffers-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    host::resetFileBuffers();
+    host::plainFileAccess = false;
+  }
+  void TearDown() override {
+    host::resetFileBuffers();
+    host::plainFileAccess = true;
+    std::system(("rm -rf '" + root + "'").c_str());
+  }
+
+  void make(const std::string& name, const std::string& bytes) {
+    std::ofstream(root + "/" + name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(root + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string dos(const std::string& name) {
+    std::string path = "C:" + root + "/" + name;
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+    return path;
+  }
+  uint16_t open(const std::string& name) {
+    platform::Result opened = platform::openFile(dos(name).c_str(), platform::accessReadWrite,
+                                                 platform::OpenIntent::MayCreate);
+    EXPECT_TRUE(platform::succeeded(opened));
+    return opened.value;
+  }
+  off_t sizeOf(const std::string& name) {
+    struct stat st;
+    return stat((root + "/" + name).c_str(), &st) == 0 ? st.st_size : -1;
+  }
+
+  // Runs end in a child that holds "held bytes" for OUT.BMP; returns the
+  // child's wait status.
+  template <typename End>
+  int childHoldingBytes(End end) {
+    make("OUT.BMP", "");
+    pid_t child = fork();
+    if (child == 0) {
+      host::installSignalHandlers();
+      uint16_t handle = open("OUT.BMP");
+      platform::writeFile(handle, reinterpret_cast<const uint8_t*>("held bytes"), 10);
+      if (sizeOf("OUT.BMP") != 0) _exit(99);  // not held after all
+      end();
+      _exit(98);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  }
+
+  std::string root;
+};
+
+TEST_F(HostBuffers, TheEndOfTheProcessWritesHeldBytesOut) {
+  int status = childHoldingBytes([] { platform::endProcess(7); });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(read("OUT.BMP"), "held bytes");
+}
+
+TEST_F(HostBuffers, AFatalSignalWritesHeldBytesOut) {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    int status = childHoldingBytes([signal] { raise(signal); });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(read("OUT.BMP"), "held bytes");
+  }
+}
+
+TEST_F(HostBuffers, TwoNamesOfOneFileSeeTheSameBytes) {
+  make("A.PET", "0123456789");
+  ASSERT_EQ(link((root + "/A.PET").c_str(), (root + "/B.BMP").c_str()), 0);
+  uint16_t reader = open("A.PET");
+  uint16_t writer = open("B.BMP");
+  uint8_t byte = 0;
+  ASSERT_EQ(platform::readFile(reader, &byte, 1).value, 1);  // all ten bytes are at hand now
+  EXPECT_EQ(platform::bytesAtHand(reader, 0).count, 10);
+  platform::movePointer(writer, 1);
+  EXPECT_EQ(platform::writeFile(writer, reinterpret_cast<const uint8_t*>("XY"), 2).value, 2);
+  EXPECT_EQ(read("A.PET"), "0123456789");  // held
+  EXPECT_EQ(platform::bytesAtHand(reader, 1).count, 0);
+  EXPECT_EQ(platform::readFile(reader, &byte, 1).value, 1);
+  EXPECT_EQ(byte, 'X');
+  EXPECT_EQ(read("A.PET"), "0XY3456789");
+  platform::closeFile(reader);
+  platform::closeFile(writer);
+}
+
+}  // namespace
