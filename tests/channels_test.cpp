@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "files/channels.h"
+#include "support/channel_helpers.h"
 #include "support/test_platform.h"
 
 using namespace testworld;
@@ -12,28 +13,6 @@ using namespace testworld;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Text name(const std::string& text) {
-  Text t;
-  setText(t, text);
-  return t;
-}
-
-uint8_t readOne(unsigned channel) {
-  Text buffer;
-  setText(buffer, " ");
-  readBytes(channel, textBytes(buffer));
-  return buffer.bytes[0];
-}
-
-void writeText(unsigned channel, const std::string& text) {
-  Text t = name(text);
-  writeBytes(channel, textBytes(t));
-}
-
-platform::Result refusal(uint16_t error) {
-  return {0, error, {false, platform::FailureKind::GeneralFailure, false, false}};
-}
 
 TEST(ChannelOpen, RefusesNamesNumbersAndDeviceWords) {
   struct Case {

@@ -6,6 +6,7 @@
 
 #include "extract/picture.h"
 #include "files/channels.h"
+#include "support/channel_helpers.h"
 #include "support/test_platform.h"
 
 using namespace testworld;
@@ -36,12 +37,6 @@ struct ScanRun {
 
 int countReads() {
   return int(callsOf("readFile"));
-}
-
-Text name(const char* text) {
-  Text t;
-  setText(t, text);
-  return t;
 }
 
 // Opens the input on channel 1, optionally reads `skip` bytes first, then

@@ -12,6 +12,7 @@
 #include "platform/host/file_buffers.h"
 #include "process/error_codes.h"
 #include "process/fault_location.h"
+#include "support/channel_helpers.h"
 #include "support/test_platform.h"
 
 using namespace testworld;
@@ -27,9 +28,6 @@ struct Failure {
   uint16_t extendedError;
 };
 
-platform::Result refusal(uint16_t error) {
-  return {0, error, {}};
-}
 platform::Result onDisk(FailureKind kind) {
   return {0, 0, {true, kind, true, false}};
 }

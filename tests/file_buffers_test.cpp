@@ -9,6 +9,7 @@
 #include "platform/host/file_buffers.h"
 #include "process/error_stop.h"
 #include "process/process.h"
+#include "support/channel_helpers.h"
 #include "support/test_platform.h"
 
 using namespace testworld;
@@ -16,12 +17,6 @@ using namespace testworld;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Text name(const std::string& text) {
-  Text t;
-  setText(t, text);
-  return t;
-}
 
 Bytes pattern(size_t count) {
   Bytes bytes(count);
@@ -34,22 +29,6 @@ Bytes pattern(size_t count) {
 void resetBufferedWorld() {
   resetWorld();
   host::plainFileAccess = false;
-}
-
-uint8_t readOne(unsigned channel) {
-  Text buffer;
-  setText(buffer, " ");
-  readBytes(channel, textBytes(buffer));
-  return buffer.bytes[0];
-}
-
-void writeText(unsigned channel, const std::string& text) {
-  Text t = name(text);
-  writeBytes(channel, textBytes(t));
-}
-
-platform::Result refusal(uint16_t error) {
-  return {0, error, {}};
 }
 
 const uint8_t* bytesOf(const char* text) {

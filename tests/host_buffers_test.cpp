@@ -14,38 +14,23 @@
 #include "platform/host/file_buffers.h"
 #include "platform/posix/host_signals.h"
 #include "platform/services.h"
+#include "support/host_folder.h"
 
 namespace {
 
-class HostBuffers : public ::testing::Test {
+class HostBuffers : public HostFolder {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/wexa-buffers-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    HostFolder::SetUp();
     host::resetFileBuffers();
     host::plainFileAccess = false;
   }
   void TearDown() override {
     host::resetFileBuffers();
     host::plainFileAccess = true;
-    std::system(("rm -rf '" + root + "'").c_str());
+    HostFolder::TearDown();
   }
 
-  void make(const std::string& name, const std::string& bytes) {
-    std::ofstream(root + "/" + name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(root + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string dos(const std::string& name) {
-    std::string path = "C:" + root + "/" + name;
-    for (char& c : path) {
-      if (c == '/') c = '\\';
-    }
-    return path;
-  }
   uint16_t open(const std::string& name) {
     platform::Result opened = platform::openFile(dos(name).c_str(), platform::accessReadWrite,
                                                  platform::OpenIntent::MayCreate);
@@ -75,8 +60,6 @@ class HostBuffers : public ::testing::Test {
     waitpid(child, &status, 0);
     return status;
   }
-
-  std::string root;
 };
 
 TEST_F(HostBuffers, TheEndOfTheProcessWritesHeldBytesOut) {
