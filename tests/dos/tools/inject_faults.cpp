@@ -32,7 +32,6 @@ uint16_t faultOldVector[2] = {0, 0};
 uint8_t faultDevice[18] = {0xFF, 0xFF, 0xFF, 0xFF, 0,   0,   0,   0,   0,
                            0,    'T',  'E',  'S',  'T', ' ', ' ', ' ', ' '};
 void faultHook();
-extern char __bss_end[];
 }
 
 asm(R"(
@@ -230,16 +229,5 @@ extern "C" [[noreturn]] void programEntry() {
   for (unsigned i = 0; i < faultCount; i += 2)
     dos::pokeWord(textMemory, uint16_t(faultStatus + 2 + i), 0xFEFE);
 
-  dos::Registers old = dos::dosCall(0x3521);
-  faultOldVector[0] = old.bx;
-  faultOldVector[1] = old.es;
-  dos::Registers hook = dos::registersFor(0x2521);
-  hook.dx = dos::offsetOf(reinterpret_cast<const void*>(faultHook));
-  dos::callInterrupt21(&hook);
-
-  dos::Registers keep = dos::registersFor(0x3100);
-  keep.dx = uint16_t((dos::offsetOf(__bss_end) + 15) / 16);
-  dos::callInterrupt21(&keep);
-  for (;;) {
-  }
+  tools::hookAndStayResident(0x21, reinterpret_cast<const void*>(faultHook), faultOldVector);
 }

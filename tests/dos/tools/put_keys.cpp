@@ -19,7 +19,6 @@ uint16_t feederDelivered = 0;
 uint16_t feederTotal = 0;
 uint16_t feederOldVector[2] = {0, 0};
 void keyFeederHook();
-extern char __bss_end[];
 }
 
 asm(R"(
@@ -180,17 +179,5 @@ extern "C" [[noreturn]] void programEntry() {
   }
   writeStatus();
 
-  dos::Registers old = dos::dosCall(0x3516);
-  feederOldVector[0] = old.bx;
-  feederOldVector[1] = old.es;
-  dos::Registers hook = dos::registersFor(0x2516);
-  hook.dx = dos::offsetOf(reinterpret_cast<const void*>(keyFeederHook));
-  dos::callInterrupt21(&hook);
-
-  // Stays resident up to the end of its data; the stack above is let go.
-  dos::Registers keep = dos::registersFor(0x3100);
-  keep.dx = uint16_t((dos::offsetOf(__bss_end) + 15) / 16);
-  dos::callInterrupt21(&keep);
-  for (;;) {
-  }
+  tools::hookAndStayResident(0x16, reinterpret_cast<const void*>(keyFeederHook), feederOldVector);
 }

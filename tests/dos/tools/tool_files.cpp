@@ -2,6 +2,8 @@
 
 #include "platform/dos/interrupts.h"
 
+extern char __bss_end[];
+
 namespace tools {
 
 bool tailWord(unsigned n, char* word, uint16_t capacity) {
@@ -55,6 +57,21 @@ bool writeWholeFile(const char* path, const uint8_t* bytes, uint16_t count) {
   close.bx = create.ax;
   dos::callInterrupt21(&close);
   return !dos::carrySet(write) && write.ax == count;
+}
+
+[[noreturn]] void hookAndStayResident(uint8_t vector, const void* handler, uint16_t* oldVector) {
+  dos::Registers old = dos::dosCall(uint16_t(0x3500 | vector));
+  oldVector[0] = old.bx;
+  oldVector[1] = old.es;
+  dos::Registers hook = dos::registersFor(uint16_t(0x2500 | vector));
+  hook.dx = dos::offsetOf(handler);
+  dos::callInterrupt21(&hook);
+
+  dos::Registers keep = dos::registersFor(0x3100);
+  keep.dx = uint16_t((dos::offsetOf(__bss_end) + 15) / 16);
+  dos::callInterrupt21(&keep);
+  for (;;) {
+  }
 }
 
 [[noreturn]] void fail(const char* message, uint8_t status) {
