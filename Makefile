@@ -1,4 +1,11 @@
 # The two commands of the project: `make run` and `make test`.
+#
+#   make            builds build/wexaimgr (the program alone)
+#   make run        builds it and runs it on the bundled sample
+#   make test       installs what the tests need, builds everything, runs every test
+#   make bench      builds the benchmarks (bench/README.md says how to run them)
+#   make install PREFIX=DIR   installs the program (stripped) and its manual page
+#   make dos        builds build-dos/WEXAIMGR.COM
 BUILD ?= build
 CMAKE_FLAGS ?=
 ifeq ($(WERROR),1)
@@ -7,15 +14,26 @@ endif
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR = $(BUILD)/run
 DOS_BUILD ?= build-dos
+PREFIX ?= /usr/local
+# The flags of the last configure that finished. A configure that failed
+# leaves none, and changed flags differ from them: either way the next make
+# configures the tree anew instead of building a stale one.
+STAMP = $(BUILD)/.configured-with
 
-.PHONY: all configure run test clean dos
+.PHONY: all configure deps run test bench install dos clean
 
 all: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) --target wexaimgr -j $(JOBS)
 
-configure:
-	@if [ ! -f $(BUILD)/CMakeCache.txt ] || [ -n "$(CMAKE_FLAGS)" ]; then \
-	  cmake -S . -B $(BUILD) $(CMAKE_FLAGS); fi
+deps:
+	@tools/install-deps build
+
+configure: deps
+	@flags='$(strip $(CMAKE_FLAGS))'; \
+	if [ ! -f $(BUILD)/CMakeCache.txt ] || [ ! -f $(STAMP) ] || [ "$$(cat $(STAMP))" != "$$flags" ]; then \
+	  rm -f $(BUILD)/CMakeCache.txt $(STAMP); \
+	  cmake -S . -B $(BUILD) $$flags && echo "$$flags" > $(STAMP); \
+	fi
 
 # Extracts the bundled sample in a scratch folder, never in the source tree.
 run: all
@@ -24,12 +42,33 @@ run: all
 	cd $(RUN_DIR) && ../wexaimgr SPOT.PET
 	@echo "Written in $(RUN_DIR):" && ls -l $(RUN_DIR)
 
-test: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# Turns an option on in the configured tree; a failure forgets the configure.
+define enable
+	@cmake -S . -B $(BUILD) $(1) >/dev/null || { rm -f $(STAMP); exit 1; }
+endef
+
+test: configure
+	@tools/install-deps test
+	$(call enable,-DWEXAIMGR_TESTS=ON)
+	cmake --build $(BUILD) -j $(JOBS)
+	@rm -f $(BUILD)/test-results.xml
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) \
+	  --output-junit test-results.xml || status=$$?; \
+	python3 tools/test_summary.py $(BUILD)/test-results.xml || status=1; \
+	exit $$status
+
+bench: configure
+	@tools/install-deps bench
+	$(call enable,-DWEXAIMGR_TESTS=ON -DWEXAIMGR_BENCH=ON)
+	cmake --build $(BUILD) --target wexaimgr wexaimgr_bench -j $(JOBS)
+
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # The DOS program, build-dos/WEXAIMGR.COM, built with g++ -m16 from the same
 # core; the link refuses a program that does not fit its 64 KiB segment.
 dos:
+	@tools/install-deps dos
 	cmake -S src/platform/dos -B $(DOS_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(DOS_BUILD) -j $(JOBS)
 	@cmake -DCOM=$(DOS_BUILD)/WEXAIMGR.COM -DELF=$(DOS_BUILD)/WEXAIMGR.COM.elf \
