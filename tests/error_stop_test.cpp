@@ -5,7 +5,7 @@
 #include <set>
 
 #include "process/error_stop.h"
-#include "process/fault_location.h"
+#include "run/fault_location.h"
 #include "support/test_platform.h"
 
 using namespace testworld;

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "platform/host/file_buffers.h"
-#include "process/error_codes.h"
-#include "process/fault_location.h"
+#include "base/error_codes.h"
+#include "run/fault_location.h"
 #include "support/channel_helpers.h"
 #include "support/test_platform.h"
 

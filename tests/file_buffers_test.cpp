@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "extract/picture.h"
+#include "extract/picture_copy.h"
 #include "files/channels.h"
 #include "platform/host/file_buffers.h"
 #include "process/error_stop.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "extract/picture.h"
+#include "extract/picture_copy.h"
 #include "files/channels.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/services.h"
-#include "process/text.h"
+#include "base/text.h"
 
 inline constexpr uint16_t maxFullPathLength = 129;
 

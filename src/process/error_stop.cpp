@@ -2,9 +2,9 @@
 
 #include "files/channels.h"
 #include "platform/services.h"
-#include "process/fault_location.h"
+#include "run/fault_location.h"
 #include "process/process.h"
-#include "process/process_state.h"
+#include "base/process_values.h"
 #include "run/console.h"
 
 RunErrorCode lastErrorCode = RunErrorCode::None;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/services.h"
-#include "process/error_codes.h"
+#include "base/error_codes.h"
 
 // Reports the failure, runs the end sequence and ends the process.
 [[noreturn]] void raiseError(RunErrorCode code);

@@ -2,8 +2,8 @@
 
 #include "files/channels.h"
 #include "process/error_stop.h"
-#include "process/fault_location.h"
-#include "process/process_state.h"
+#include "run/fault_location.h"
+#include "base/process_values.h"
 #include "run/console.h"
 #include "run/run_sequence.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "process/text.h"
+#include "base/text.h"
 
 // Notes the screen's size and cursor at start.
 void startConsole();

@@ -1,7 +1,7 @@
 // The rules that turn a typed line into one field.
 #pragma once
 
-#include "process/text.h"
+#include "base/text.h"
 
 enum class FieldResult : uint8_t { Taken, RedoFromStart };
 

@@ -2,9 +2,9 @@
 // one byte at a time.
 #include "platform/services.h"
 #include "process/process.h"
-#include "process/process_state.h"
+#include "base/process_values.h"
 #include "run/console.h"
-#include "run/keys.h"
+#include "run/keyboard.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "platform/services.h"
 #include "process/error_stop.h"
 #include "process/process.h"
-#include "process/process_state.h"
+#include "base/process_values.h"
 #include "run/console.h"
 #include "run/field_rules.h"
-#include "run/keys.h"
-#include "run/screen_model.h"
+#include "run/keyboard.h"
+#include "run/screen.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "run/run_sequence.h"
 
-#include "extract/picture.h"
+#include "extract/picture_copy.h"
 #include "files/channels.h"
 #include "platform/services.h"
 #include "process/error_stop.h"
-#include "process/fault_location.h"
+#include "run/fault_location.h"
 #include "run/console.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The program's main line, from the command tail to the final screen clear.
 #pragma once
 
-#include "process/text.h"
+#include "base/text.h"
 
 void runSequence();
 

@@ -1,10 +1,10 @@
 // Printing and clearing on the screen model, or on a redirected standard
 // output one byte at a time.
 #include "platform/services.h"
-#include "process/process_state.h"
+#include "base/process_values.h"
 #include "run/console.h"
-#include "run/keys.h"
-#include "run/screen_model.h"
+#include "run/keyboard.h"
+#include "run/screen.h"
 
 ScreenModel screen = {80, 25, 1, 1};
 

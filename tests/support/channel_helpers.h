@@ -5,7 +5,7 @@
 
 #include "files/channels.h"
 #include "platform/services.h"
-#include "process/text.h"
+#include "base/text.h"
 
 namespace testworld {
 

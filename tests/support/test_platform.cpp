@@ -5,9 +5,9 @@
 
 #include "platform/host/file_buffers.h"
 #include "platform/host/raw_files.h"
-#include "process/fault_location.h"
+#include "run/fault_location.h"
 #include "process/process.h"
-#include "process/process_state.h"
+#include "base/process_values.h"
 #include "run/console.h"
 
 namespace testworld {

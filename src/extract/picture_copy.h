@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "process/text.h"
+#include "base/text.h"
 
 // The four bytes that stand right ahead of a picture's bytes.
 inline constexpr uint8_t bitmapMarker[4] = {136, 53, 0, 0};

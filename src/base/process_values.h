@@ -1,7 +1,7 @@
 // Process-wide values, set at start and read by the end sequence.
 #pragma once
 
-#include "process/error_codes.h"
+#include "base/error_codes.h"
 
 extern RunErrorCode lastErrorCode;
 extern bool stdinIsConsole;
