@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
 #include "platform/host/file_buffers.h"

@@ -2,7 +2,9 @@
 # list that the host build, the DOS build and the freestanding check compile.
 # Folders bottom first, as the layers stand.
 set(WEXAIMGR_CORE_SOURCES
+  src/base/dos_failures.cpp
   src/base/message_catalog.cpp
+  src/base/process_values.cpp
   src/files/channels.cpp
   src/files/full_path.cpp
   src/extract/marker_scan.cpp
@@ -16,6 +18,7 @@ set(WEXAIMGR_CORE_SOURCES
   src/run/screen.cpp
   src/process/error_stop.cpp
   src/process/process.cpp
+  src/process/restoring_steps.cpp
 )
 # The folders that hold them; every source in them is on the list.
 set(WEXAIMGR_CORE_FOLDERS src/base src/files src/extract src/run src/process)

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "base/dos_failures.h"
+#include "base/stops.h"
 #include "process/error_stop.h"
 #include "run/fault_location.h"
 #include "support/test_platform.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
 #include "support/channel_helpers.h"

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
 #include "platform/host/file_buffers.h"

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "platform/host/file_buffers.h"
-#include "base/error_codes.h"
+#include "base/message_catalog.h"
 #include "run/fault_location.h"
 #include "support/channel_helpers.h"
 #include "support/test_platform.h"

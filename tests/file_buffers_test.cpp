@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "base/stops.h"
+#include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
 #include "platform/host/file_buffers.h"

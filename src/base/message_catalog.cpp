@@ -1,4 +1,4 @@
-#include "base/error_codes.h"
+#include "base/message_catalog.h"
 
 namespace {
 

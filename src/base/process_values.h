@@ -2,7 +2,9 @@
 #pragma once
 
 #include "base/error_codes.h"
+#include "platform/services.h"
 
 extern RunErrorCode lastErrorCode;
 extern bool stdinIsConsole;
 extern bool stdoutIsConsole;
+extern platform::DosVersion runningDosVersion;
