@@ -20,5 +20,6 @@ set(WEXAIMGR_CORE_SOURCES
   src/process/process.cpp
   src/process/restoring_steps.cpp
 )
-# The folders that hold them; every source in them is on the list.
+# The folders that hold them, bottom first; every source in them is on the
+# list. Each folder is a layer that uses only the layers before it.
 set(WEXAIMGR_CORE_FOLDERS src/base src/files src/extract src/run src/process)
