@@ -9,8 +9,8 @@
 #include <map>
 #include <set>
 
-#include "platform/host/file_buffers.h"
 #include "base/message_catalog.h"
+#include "platform/host/file_buffers.h"
 #include "run/fault_location.h"
 #include "support/channel_helpers.h"
 #include "support/test_platform.h"

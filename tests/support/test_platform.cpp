@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/process_values.h"
 #include "platform/host/file_buffers.h"
 #include "platform/host/raw_files.h"
-#include "run/fault_location.h"
 #include "process/process.h"
-#include "base/process_values.h"
+#include "run/fault_location.h"
 #include "run/screen.h"
 
 namespace testworld {
