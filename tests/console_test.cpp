@@ -2,7 +2,10 @@
 // editor with its field rules, and the keys.
 #include <gtest/gtest.h>
 
-#include "run/console.h"
+#include "run/field_rules.h"
+#include "run/keyboard.h"
+#include "run/line_editor.h"
+#include "run/screen.h"
 #include "support/test_platform.h"
 
 using namespace testworld;

@@ -4,8 +4,10 @@
 
 #include <set>
 
+#include "base/dos_failures.h"
+#include "base/stops.h"
 #include "process/error_stop.h"
-#include "process/fault_location.h"
+#include "run/fault_location.h"
 #include "support/test_platform.h"
 
 using namespace testworld;

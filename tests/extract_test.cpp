@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "extract/picture.h"
+#include "extract/marker_scan.h"
+#include "extract/picture_copy.h"
 #include "files/channels.h"
 #include "support/channel_helpers.h"
 #include "support/test_platform.h"

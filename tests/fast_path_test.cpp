@@ -8,7 +8,8 @@
 #include <random>
 #include <set>
 
-#include "extract/picture.h"
+#include "extract/marker_scan.h"
+#include "extract/picture_copy.h"
 #include "files/channels.h"
 #include "platform/host/file_buffers.h"
 #include "support/test_platform.h"

@@ -9,9 +9,9 @@
 #include <map>
 #include <set>
 
+#include "base/message_catalog.h"
 #include "platform/host/file_buffers.h"
-#include "process/error_codes.h"
-#include "process/fault_location.h"
+#include "run/fault_location.h"
 #include "support/channel_helpers.h"
 #include "support/test_platform.h"
 

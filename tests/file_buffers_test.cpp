@@ -4,7 +4,9 @@
 
 #include <functional>
 
-#include "extract/picture.h"
+#include "base/stops.h"
+#include "extract/marker_scan.h"
+#include "extract/picture_copy.h"
 #include "files/channels.h"
 #include "platform/host/file_buffers.h"
 #include "process/error_stop.h"

@@ -168,9 +168,9 @@ TEST(HostDirectory, CurrentDirectoryInDosForm) {
     if (c == '/') c = '\\';
   }
   char dosForm[4097];
-  ASSERT_TRUE(platform::currentDirectory(3, dosForm, sizeof dosForm));
+  ASSERT_TRUE(platform::succeeded(platform::currentDirectory(3, dosForm, sizeof dosForm)));
   EXPECT_EQ(dosForm, expected);
-  EXPECT_FALSE(platform::currentDirectory(4, dosForm, sizeof dosForm));
+  EXPECT_FALSE(platform::succeeded(platform::currentDirectory(4, dosForm, sizeof dosForm)));
   EXPECT_EQ(platform::currentDrive(), 2);
 }
 

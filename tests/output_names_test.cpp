@@ -1,7 +1,7 @@
 // Output names cut from the input name, and the command tail as a name.
 #include <gtest/gtest.h>
 
-#include "run/run_sequence.h"
+#include "run/output_names.h"
 #include "support/test_platform.h"
 
 using namespace testworld;

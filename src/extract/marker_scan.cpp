@@ -1,6 +1,7 @@
+#include "extract/marker_scan.h"
+
 #include <cstring>
 
-#include "extract/picture.h"
 #include "files/channels.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "extract/picture.h"
+#include "extract/picture_copy.h"
 #include "files/channels.h"
 
 void makeBitmapHeader(Text& header) {

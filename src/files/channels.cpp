@@ -3,10 +3,11 @@
 #include <cstring>
 #include <limits>
 
+#include "base/dos_failures.h"
+#include "base/process_values.h"
+#include "base/stops.h"
 #include "files/full_path.h"
 #include "platform/services.h"
-#include "process/error_stop.h"
-#include "process/process.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ struct ChannelRecord {
   // Written since the platform was last asked to write out what it holds.
   bool mayHoldBytes;
   uint8_t number;
-  uint8_t access;
   uint16_t handle;
   int32_t position;
   FullPath path;
@@ -67,20 +67,10 @@ void toAsciiz(const FullPath& path, char* asciiz) {
   asciiz[path.length] = 0;
 }
 
-bool extendedErrorIs(uint16_t first, uint16_t second) {
-  if (runningDosVersion.major < 3) return false;
-  uint16_t extended = platform::extendedError();
-  return extended == first || extended == second;
-}
-
-bool isSharingFailure(uint16_t error) {
-  return error == platform::dosSharingViolation || error == platform::dosLockViolation;
-}
-
 // A read, write or close that the operating system refused.
 [[noreturn]] void raiseTransferFailure(const platform::Result& result, bool device) {
   if (result.failure.happened) mapDeviceFailure(result.failure);
-  if (isSharingFailure(result.error)) raiseError(RunErrorCode::PermissionDenied);
+  if (isSharingViolation(result.error)) raiseError(RunErrorCode::PermissionDenied);
   raiseError(device ? RunErrorCode::DeviceIoError : RunErrorCode::PathFileAccessError);
 }
 
@@ -90,9 +80,7 @@ void raiseIfDeviceFailure(const platform::Result& result) {
 
 // All three accesses were refused with "access denied".
 [[noreturn]] void raiseAccessDenied() {
-  if (extendedErrorIs(platform::dosSharingViolation, platform::dosLockViolation)) {
-    raiseError(RunErrorCode::PermissionDenied);
-  }
+  if (sharingViolationReported()) raiseError(RunErrorCode::PermissionDenied);
   raiseError(RunErrorCode::PathFileAccessError);
 }
 
@@ -125,10 +113,10 @@ bool createThenOpen(const char* path, uint8_t access, uint16_t& handle) {
 }
 
 // Opens for reading and writing, else writing only, else reading only.
-void openWithAccessRule(const char* path, MissingFile missing, uint16_t& handle, uint8_t& access) {
+void openWithAccessRule(const char* path, MissingFile missing, uint16_t& handle) {
   platform::OpenIntent intent = missing == MissingFile::Refuse ? platform::OpenIntent::ReadExisting
                                                                : platform::OpenIntent::MayCreate;
-  access = platform::accessReadWrite;
+  uint8_t access = platform::accessReadWrite;
   for (;;) {
     platform::Result opened = platform::openFile(path, access, intent);
     if (platform::succeeded(opened)) {
@@ -172,13 +160,16 @@ void seekForTransfer(const ChannelRecord& record, size_t count) {
   }
 }
 
-// A write that came up short: the bytes that fitted stay, and the channel is
-// given up before the stop.
+// A write that came up short: a full disk, or a device that took less.
+[[noreturn]] void raiseShortWrite(bool device) {
+  raiseError(device ? RunErrorCode::DeviceIoError : RunErrorCode::DiskFull);
+}
+
+// The bytes that fitted stay, and the channel is given up before the stop.
 [[noreturn]] void releaseAfterShortWrite(ChannelRecord& record) {
-  bool device = record.device;
   record.open = false;
   platform::closeFile(record.handle);
-  raiseError(device ? RunErrorCode::DeviceIoError : RunErrorCode::DiskFull);
+  raiseShortWrite(record.device);
 }
 
 // Asks the platform to write out the bytes it holds for the channel; a
@@ -240,8 +231,7 @@ void openChannel(const Text& name, unsigned number, MissingFile missing) {
   char* asciiz = scratchAsciiz;
   toAsciiz(path, asciiz);
   uint16_t handle = 0;
-  uint8_t access = 0;
-  openWithAccessRule(asciiz, missing, handle, access);
+  openWithAccessRule(asciiz, missing, handle);
 
   ChannelRecord* record = nullptr;
   for (ChannelRecord& candidate : records) {
@@ -259,7 +249,6 @@ void openChannel(const Text& name, unsigned number, MissingFile missing) {
   record->device = false;
   record->mayHoldBytes = false;
   record->number = uint8_t(number);
-  record->access = access;
   record->handle = handle;
   record->position = 0;
   record->path = path;
@@ -340,9 +329,7 @@ void closeChannel(unsigned number) {
   if (record->mayHoldBytes) out = platform::writeHeldBytes(record->handle);
   platform::Result closed = platform::closeFile(record->handle);
   if (!platform::succeeded(out)) raiseTransferFailure(out, record->device);
-  if (out.value > 0) {
-    raiseError(record->device ? RunErrorCode::DeviceIoError : RunErrorCode::DiskFull);
-  }
+  if (out.value > 0) raiseShortWrite(record->device);
   if (!platform::succeeded(closed)) raiseTransferFailure(closed, record->device);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "process/text.h"
+#include "base/text.h"
 
 inline constexpr unsigned maxChannelNumber = 255;
 

@@ -1,12 +1,12 @@
 #include "files/full_path.h"
 
-#include "process/error_stop.h"
+#include "base/dos_failures.h"
+#include "base/stops.h"
 
 namespace {
 
 constexpr uint16_t maxBaseLength = 8;
 constexpr uint16_t maxExtensionLength = 3;
-constexpr uint16_t dosDirectoryLength = 64;
 
 bool isSeparator(uint8_t c) {
   return c == '\\' || c == '/';
@@ -107,10 +107,13 @@ void buildFullPath(const Text& name, FullPath& path) {
     // Large scratch buffers are static: the DOS program's stack is 2 KiB.
     static char directory[platform::currentDirectoryCapacity + 1];
     bool letter = drive >= 'A' && drive <= 'Z';
-    if (!letter ||
-        !platform::currentDirectory(uint8_t(drive - 'A' + 1), directory, sizeof directory)) {
-      raiseError(RunErrorCode::DeviceUnavailable);
-    }
+    if (!letter) raiseError(RunErrorCode::DeviceUnavailable);
+    platform::Result found =
+        platform::currentDirectory(uint8_t(drive - 'A' + 1), directory, sizeof directory);
+    // A DOS that reads the disk to find the directory can meet a failed
+    // device there; it ends the run as at any other file service.
+    if (found.failure.happened) mapDeviceFailure(found.failure);
+    if (!platform::succeeded(found)) raiseError(RunErrorCode::DeviceUnavailable);
     for (uint16_t i = 0; i < platform::currentDirectoryCapacity && directory[i] != 0; ++i) {
       appendByte(path, uint8_t(directory[i]));
     }
@@ -150,7 +153,7 @@ void buildFullPath(const Text& name, FullPath& path) {
 
   uint16_t directoryLength = uint16_t(directoryEnd - rootLength);
   uint16_t counted = path.length;
-  if (directoryLength > dosDirectoryLength)
-    counted -= uint16_t(directoryLength - dosDirectoryLength);
+  if (directoryLength > platform::dosDirectoryLength)
+    counted -= uint16_t(directoryLength - platform::dosDirectoryLength);
   if (counted > maxFullPathLength) raiseError(RunErrorCode::BadFileName);
 }

@@ -2,8 +2,8 @@
 // operating system.
 #pragma once
 
+#include "base/text.h"
 #include "platform/services.h"
-#include "process/text.h"
 
 inline constexpr uint16_t maxFullPathLength = 129;
 

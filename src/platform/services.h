@@ -9,11 +9,15 @@
 
 namespace platform {
 
+// The room DOS gives a current directory (function 47h fills 64 bytes); the
+// path rules count a current directory as at most this long.
+inline constexpr uint16_t dosDirectoryLength = 64;
+
 // The longest current directory a drive can report, without its leading
-// backslash. DOS keeps 64 characters; a host working directory can be far
-// longer, and a full path must still have room for it.
+// backslash. A host working directory can be far longer than DOS's, and a
+// full path must still have room for it.
 #if defined(WEXAIMGR_DOS)
-inline constexpr uint16_t currentDirectoryCapacity = 64;
+inline constexpr uint16_t currentDirectoryCapacity = dosDirectoryLength;
 #else
 inline constexpr uint16_t currentDirectoryCapacity = 4096;
 #endif
@@ -24,6 +28,7 @@ inline constexpr uint16_t dosPathNotFound = 3;
 inline constexpr uint16_t dosTooManyOpenFiles = 4;
 inline constexpr uint16_t dosAccessDenied = 5;
 inline constexpr uint16_t dosInvalidHandle = 6;
+inline constexpr uint16_t dosInvalidDrive = 0x0F;
 inline constexpr uint16_t dosSharingViolation = 0x20;
 inline constexpr uint16_t dosLockViolation = 0x21;
 inline constexpr uint16_t dosCannotMakeEntry = 0x52;
@@ -101,8 +106,9 @@ uint8_t commandTail(uint8_t* bytes, uint8_t capacity);
 // --- Files (INT 21h functions 19h, 47h, 3Dh, 3Ch, 3Eh, 42h, 3Fh, 40h, 44h, 59h) ---
 uint8_t currentDrive();  // 0 is A:
 // The current directory of drive (1 is A:), without drive and leading
-// backslash, as ASCIIZ; false when there is no such drive.
-bool currentDirectory(uint8_t drive, char* path, uint16_t capacity);
+// backslash, as ASCIIZ; refused (error not 0) when there is no such drive,
+// or with the device failure DOS met while reading it.
+Result currentDirectory(uint8_t drive, char* path, uint16_t capacity);
 Result openFile(const char* path, uint8_t access, OpenIntent intent);
 Result createFile(const char* path);
 Result closeFile(uint16_t handle);

@@ -1,15 +1,13 @@
 #include "process/error_stop.h"
 
+#include "base/message_catalog.h"
+#include "base/process_values.h"
+#include "base/stops.h"
 #include "files/channels.h"
 #include "platform/services.h"
-#include "process/fault_location.h"
-#include "process/process.h"
-#include "process/process_state.h"
-#include "run/console.h"
-
-RunErrorCode lastErrorCode = RunErrorCode::None;
-bool stdinIsConsole = false;
-bool stdoutIsConsole = false;
+#include "process/restoring_steps.h"
+#include "run/fault_location.h"
+#include "run/screen.h"
 
 namespace {
 
@@ -70,39 +68,17 @@ void showKeyPrompt() {
   runEndSequence();
 }
 
-RunErrorCode deviceFailureCode(const platform::DeviceFailure& failure) {
-  using platform::FailureKind;
-  if (runningDosVersion.major >= 3) {
-    uint16_t extended = platform::extendedError();
-    if (extended == platform::dosSharingViolation || extended == platform::dosLockViolation) {
-      return RunErrorCode::PermissionDenied;
-    }
-  }
-  switch (failure.kind) {
-    case FailureKind::WriteProtect:
-      platform::diskReset();
-      return RunErrorCode::PermissionDenied;
-    case FailureKind::UnknownUnit:
-      return RunErrorCode::DeviceUnavailable;
-    case FailureKind::OutOfPaper:
-      return RunErrorCode::OutOfPaper;
-    case FailureKind::WriteFault:
-      return RunErrorCode::DeviceFault;
-    default:
-      break;
-  }
-  bool characterDevice = !failure.onDisk && failure.characterDevice;
-  if (characterDevice) {
-    return failure.kind == FailureKind::NotReady ? RunErrorCode::DeviceTimeout
-                                                 : RunErrorCode::DeviceIoError;
-  }
-  if (failure.kind == FailureKind::NotReady) return RunErrorCode::DiskNotReady;
-  if (failure.kind == FailureKind::UnknownMedia) return RunErrorCode::DiskMediaError;
-  return RunErrorCode::DeviceIoError;
+[[noreturn]] void endProcess() {
+  lastErrorCode = RunErrorCode::None;
+  runEndSequence();
 }
 
-[[noreturn]] void mapDeviceFailure(const platform::DeviceFailure& failure) {
-  raiseError(deviceFailureCode(failure));
+[[noreturn]] void breakStop() {
+  platform::flushKeyboard();
+  for (char c : breakText)
+    writeConsoleByte(uint8_t(c));
+  lastErrorCode = RunErrorCode::BreakStop;
+  runEndSequence();
 }
 
 uint8_t exitStatusFor(RunErrorCode code) {

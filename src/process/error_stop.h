@@ -1,20 +1,11 @@
 // The error stop and the end sequence that every end of the process shares.
+// The stops themselves (raiseError, breakStop, endProcess) are declared in
+// base/stops.h, for every layer, and defined here.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/services.h"
-#include "process/error_codes.h"
-
-// Reports the failure, runs the end sequence and ends the process.
-[[noreturn]] void raiseError(RunErrorCode code);
-
-// Turns a device failure that DOS reported into its code and raises it.
-[[noreturn]] void mapDeviceFailure(const platform::DeviceFailure& failure);
-
-// The code that mapDeviceFailure raises for a failure (after a write-protect
-// failure it also has DOS write out its disk buffers).
-RunErrorCode deviceFailureCode(const platform::DeviceFailure& failure);
+#include "base/error_codes.h"
 
 // Closes every channel, shows the key prompt when a person is at the console
 // after a stop, restores what the start changed and ends the process.

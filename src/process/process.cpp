@@ -1,17 +1,16 @@
 #include "process/process.h"
 
+#include "base/process_values.h"
+#include "base/stops.h"
 #include "files/channels.h"
+#include "platform/services.h"
 #include "process/error_stop.h"
-#include "process/fault_location.h"
-#include "process/process_state.h"
-#include "run/console.h"
+#include "process/restoring_steps.h"
+#include "run/fault_location.h"
 #include "run/run_sequence.h"
-
-platform::DosVersion runningDosVersion = {0, 0};
+#include "run/screen.h"
 
 namespace {
-
-uint8_t savedBreakChecking = 0;
 
 bool isConsoleHandle(uint16_t handle, uint16_t consoleBit) {
   platform::Result info = platform::deviceInformation(handle);
@@ -41,27 +40,7 @@ void resetProcess() {
   startConsole();
   stdoutIsConsole = isConsoleHandle(1, platform::deviceIsConsoleOutput);
   stdinIsConsole = isConsoleHandle(0, platform::deviceIsConsoleInput);
-  savedBreakChecking = platform::getBreakChecking();
-  platform::setBreakChecking(0);
+  turnOffBreakChecking();
   runSequence();
   endProcess();
-}
-
-[[noreturn]] void endProcess() {
-  lastErrorCode = RunErrorCode::None;
-  runEndSequence();
-}
-
-[[noreturn]] void breakStop() {
-  platform::flushKeyboard();
-  for (char c : breakText)
-    writeConsoleByte(uint8_t(c));
-  lastErrorCode = RunErrorCode::BreakStop;
-  runEndSequence();
-}
-
-void restoreProcessState() {
-  platform::restoreCursorShape();
-  platform::setBreakChecking(savedBreakChecking);
-  platform::restoreCriticalErrorHandler();
 }

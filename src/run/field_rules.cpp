@@ -1,7 +1,5 @@
 #include "run/field_rules.h"
 
-#include "run/console.h"
-
 FieldResult takeField(const Text& line, Text& field) {
   clearText(field);
   uint16_t at = 0;

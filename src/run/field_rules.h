@@ -1,7 +1,7 @@
 // The rules that turn a typed line into one field.
 #pragma once
 
-#include "process/text.h"
+#include "base/text.h"
 
 enum class FieldResult : uint8_t { Taken, RedoFromStart };
 
@@ -9,3 +9,8 @@ enum class FieldResult : uint8_t { Taken, RedoFromStart };
 // quotes kept whole; otherwise up to a comma with trailing blanks cut. A
 // second field, or anything but blanks after a closing quote, is refused.
 FieldResult takeField(const Text& line, Text& field);
+
+// a to z of text in lower case; other bytes unchanged.
+void foldToLower(const Text& text, Text& folded);
+// Byte-by-byte equality, case counting.
+bool textEquals(const Text& a, const Text& b);

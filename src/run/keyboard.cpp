@@ -1,10 +1,8 @@
-// Reading keys: the keyboard through the BIOS, or redirected standard input
-// one byte at a time.
+#include "run/keyboard.h"
+
+#include "base/process_values.h"
+#include "base/stops.h"
 #include "platform/services.h"
-#include "process/process.h"
-#include "process/process_state.h"
-#include "run/console.h"
-#include "run/keys.h"
 
 namespace {
 
@@ -14,8 +12,8 @@ bool lastInputWasCr = false;
 
 bool readInputByte(uint8_t& byte) {
   if (!platform::readStandardInput(byte)) return false;
-  if (byte == 10 && !lastInputWasCr) byte = 13;
-  lastInputWasCr = byte == 13;
+  if (byte == control::lineFeed && !lastInputWasCr) byte = control::carriageReturn;
+  lastInputWasCr = byte == control::carriageReturn;
   return true;
 }
 

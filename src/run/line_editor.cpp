@@ -1,16 +1,17 @@
-// Asking for a text: the prompt, the line editor and "Redo from start".
+#include "run/line_editor.h"
+
 #include <cstring>
 
+#include "base/process_values.h"
+#include "base/stops.h"
 #include "platform/services.h"
-#include "process/error_stop.h"
-#include "process/process.h"
-#include "process/process_state.h"
-#include "run/console.h"
 #include "run/field_rules.h"
-#include "run/keys.h"
-#include "run/screen_model.h"
+#include "run/keyboard.h"
+#include "run/screen.h"
 
 namespace {
+
+constexpr std::string_view redoFromStartText = "Redo from start";
 
 struct TypedLine {
   Text text;
@@ -205,20 +206,20 @@ bool editKey(const Keystroke& key) {
       break;
   }
   switch (key.character) {
-    case 13:
+    case control::carriageReturn:
       return true;
-    case 3:
+    case control::ctrlC:
       breakWhileTyping();
-    case 8:
+    case control::backspace:
       if (line.cursor > 0) {
         --line.cursor;
         deleteAt(line.cursor);
       }
       return false;
-    case 27:
+    case control::escape:
       cutFrom(0);
       return false;
-    case 9:
+    case control::tab:
       tabToStop();
       return false;
     default:

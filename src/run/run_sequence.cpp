@@ -1,11 +1,16 @@
 #include "run/run_sequence.h"
 
-#include "extract/picture.h"
+#include "base/stops.h"
+#include "extract/marker_scan.h"
+#include "extract/picture_copy.h"
 #include "files/channels.h"
 #include "platform/services.h"
-#include "process/error_stop.h"
-#include "process/fault_location.h"
-#include "run/console.h"
+#include "run/fault_location.h"
+#include "run/field_rules.h"
+#include "run/keyboard.h"
+#include "run/line_editor.h"
+#include "run/output_names.h"
+#include "run/screen.h"
 
 namespace {
 
@@ -27,10 +32,13 @@ constexpr std::string_view oneFinishedText = "Finished.  One Bitmap Found & Repa
 constexpr std::string_view noneFinishedText = "Finished.  NO BITMAP FOUND!!";
 constexpr std::string_view strikeKeyText = "Strike any key to close...";
 
+// What the run found, as the outcome line tells it.
+enum class ExtractOutcome : int8_t { NoPicture = -1, OnePicture = 0, TwoPictures = 1 };
+
 // The run's values, alive for the whole run.
 struct RunValues {
   Text inputName;
-  int outcome;  // -1: no picture; 0: one; 1: two
+  ExtractOutcome outcome;
   Text byteBuffer;
   Text firstOutputName;
   Text secondOutputName;
@@ -89,7 +97,7 @@ void extractPictures() {
   if (findFirstMarker(inputChannel, run.byteBuffer) == ScanResult::NotFound) {
     printEmptyLine();
     printLine(notFoundText);
-    run.outcome = -1;
+    run.outcome = ExtractOutcome::NoPicture;
     return;
   }
   printLine(firstFoundText);
@@ -104,7 +112,7 @@ void extractPictures() {
   refuseIfAlreadyOpen(run.secondOutputName, firstOutputChannel);
   openChannel(run.secondOutputName, secondOutputChannel);
   printLine(secondFoundText);
-  run.outcome = 1;
+  run.outcome = ExtractOutcome::TwoPictures;
   printEmptyLine();
   printEmptyLine();
   printEmptyLine();
@@ -114,16 +122,16 @@ void extractPictures() {
 }
 
 void printOutcome() {
-  if (run.outcome == 1) printLine(twoFinishedText);
-  if (run.outcome == 0) printLine(oneFinishedText);
-  if (run.outcome == -1) printLine(noneFinishedText);
+  if (run.outcome == ExtractOutcome::TwoPictures) printLine(twoFinishedText);
+  if (run.outcome == ExtractOutcome::OnePicture) printLine(oneFinishedText);
+  if (run.outcome == ExtractOutcome::NoPicture) printLine(noneFinishedText);
 }
 
 }  // namespace
 
 void runSequence() {
   run = RunValues{};
-  run.outcome = 0;
+  run.outcome = ExtractOutcome::OnePicture;
   setText(run.byteBuffer, std::string_view(" ", 1));
 
   static uint8_t tail[128];
@@ -140,10 +148,10 @@ void runSequence() {
   }
 
   if (exitTyped) {
-    run.outcome = -1;
+    run.outcome = ExtractOutcome::NoPicture;
   } else {
     setText(run.byteBuffer, std::string_view(" ", 1));
-    run.outcome = 0;
+    run.outcome = ExtractOutcome::OnePicture;
     enterCallSite(CallSite::MakeFirstName);
     makeFirstOutputName(run.inputName, run.firstOutputName);
     enterCallSite(CallSite::MakeSecondName);

@@ -1,10 +1,8 @@
-// Printing and clearing on the screen model, or on a redirected standard
-// output one byte at a time.
+#include "run/screen.h"
+
+#include "base/process_values.h"
 #include "platform/services.h"
-#include "process/process_state.h"
-#include "run/console.h"
-#include "run/keys.h"
-#include "run/screen_model.h"
+#include "run/keyboard.h"
 
 ScreenModel screen = {80, 25, 1, 1};
 
@@ -33,33 +31,33 @@ uint16_t boundedColumn() {
 // A printed character on the screen: control codes act, others show as glyphs.
 void screenPrintCharacter(uint8_t c) {
   switch (c) {
-    case 7:
+    case control::bell:
       platform::beep();
       break;
-    case 9:
+    case control::tab:
       screenTab();
       break;
-    case 10:
-    case 13:
+    case control::lineFeed:
+    case control::carriageReturn:
       screenLineEnd();
       break;
-    case 11:
+    case control::cursorHome:
       screen.row = 1;
       screen.column = 1;
       break;
-    case 12:
+    case control::formFeed:
       clearScreen();
       break;
-    case 28:
+    case control::cursorRight:
       if (boundedColumn() < screen.width) screen.column = uint16_t(boundedColumn() + 1);
       break;
-    case 29:
+    case control::cursorLeft:
       if (boundedColumn() > 1) screen.column = uint16_t(boundedColumn() - 1);
       break;
-    case 30:
+    case control::cursorUp:
       if (screen.row > 1) --screen.row;
       break;
-    case 31:
+    case control::cursorDown:
       if (screen.row < lastPrintRow()) ++screen.row;
       break;
     default:
@@ -133,7 +131,7 @@ void screenPlaceCursor() {
 }
 
 void writeRedirectedByte(uint8_t byte) {
-  if (byte == 13 || byte == 10) {
+  if (byte == control::carriageReturn || byte == control::lineFeed) {
     writeRedirectedLineEnd();
     return;
   }
@@ -142,8 +140,8 @@ void writeRedirectedByte(uint8_t byte) {
 }
 
 void writeRedirectedLineEnd() {
-  platform::writeStandardOutput(13);
-  platform::writeStandardOutput(10);
+  platform::writeStandardOutput(control::carriageReturn);
+  platform::writeStandardOutput(control::lineFeed);
   redirectedColumn = 0;
 }
 
@@ -184,7 +182,7 @@ void printText(const Text& text) {
 
 void writeConsoleByte(uint8_t byte) {
   if (!stdoutIsConsole) {
-    if (byte == 13 || byte == 10) {
+    if (byte == control::carriageReturn || byte == control::lineFeed) {
       platform::writeStandardOutput(byte);
       redirectedColumn = 0;
     } else {
@@ -195,13 +193,13 @@ void writeConsoleByte(uint8_t byte) {
   }
   // As a teletype: CR to column 1, LF one row down, BEL a beep.
   switch (byte) {
-    case 7:
+    case control::bell:
       platform::beep();
       break;
-    case 13:
+    case control::carriageReturn:
       screen.column = 1;
       break;
-    case 10:
+    case control::lineFeed:
       ++screen.row;
       scrollIfPastLastRow();
       break;

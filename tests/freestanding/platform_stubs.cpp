@@ -82,9 +82,9 @@ uint8_t commandTail(uint8_t*, uint8_t) {
 uint8_t currentDrive() {
   return 2;
 }
-bool currentDirectory(uint8_t, char* path, uint16_t) {
+Result currentDirectory(uint8_t, char* path, uint16_t) {
   path[0] = 0;
-  return true;
+  return none();
 }
 Result openFile(const char*, uint8_t, OpenIntent) {
   return none();

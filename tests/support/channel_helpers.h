@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "files/channels.h"
 #include "platform/services.h"
-#include "process/text.h"
 
 namespace testworld {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/process_values.h"
 #include "platform/host/file_buffers.h"
 #include "platform/host/raw_files.h"
-#include "process/fault_location.h"
 #include "process/process.h"
-#include "process/process_state.h"
-#include "run/console.h"
+#include "run/fault_location.h"
+#include "run/screen.h"
 
 namespace testworld {
 
@@ -201,10 +201,12 @@ uint8_t currentDrive() {
   return current.currentDrive;
 }
 
-bool currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
-  if (drive != 3 || current.currentDirectory.size() >= capacity) return false;
+Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
+  if (drive != 3 || current.currentDirectory.size() >= capacity) {
+    return {0, dosInvalidDrive, {}};
+  }
   std::memcpy(path, current.currentDirectory.c_str(), current.currentDirectory.size() + 1);
-  return true;
+  return testworld::ok(0);
 }
 
 Result deviceInformation(uint16_t handle) {

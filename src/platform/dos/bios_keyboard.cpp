@@ -6,14 +6,13 @@
 
 namespace {
 
-constexpr uint16_t biosDataSegment = 0x0040;
 constexpr uint16_t biosKeyboardFlags3 = 0x0096;
 constexpr uint8_t enhancedKeyboard = 0x10;
 constexpr uint16_t zeroFlag = 0x0040;
 
 uint16_t functionBase() {
-  return (dos::peekByte(biosDataSegment, biosKeyboardFlags3) & enhancedKeyboard) != 0 ? 0x1000
-                                                                                      : 0x0000;
+  return (dos::peekByte(dos::biosDataSegment, biosKeyboardFlags3) & enhancedKeyboard) != 0 ? 0x1000
+                                                                                           : 0x0000;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr uint16_t biosDataSegment = 0x0040;
 constexpr uint16_t biosPageOffset = 0x004E;  // where the page on display starts
 constexpr uint16_t biosLastRow = 0x0084;     // rows less one; 0 before the EGA
 constexpr uint16_t colourTextMemory = 0xB800;
@@ -61,11 +60,11 @@ VideoState videoState() {
   screen.mode = uint8_t(mode.ax & 0x7F);
   screen.columns = uint16_t(mode.ax >> 8);
   screen.page = uint8_t(mode.bx >> 8);
-  uint8_t lastRow = dos::peekByte(biosDataSegment, biosLastRow);
+  uint8_t lastRow = dos::peekByte(dos::biosDataSegment, biosLastRow);
   screen.rows = lastRow == 0 ? 25 : uint16_t(lastRow + 1);
   screen.textMode = screen.mode <= 3 || screen.mode == monochromeMode;
   screen.memorySegment = screen.mode == monochromeMode ? monochromeTextMemory : colourTextMemory;
-  screen.pageOffset = dos::peekWord(biosDataSegment, biosPageOffset);
+  screen.pageOffset = dos::peekWord(dos::biosDataSegment, biosPageOffset);
 
   dos::Registers cursor = videoCall(0x0300);
   dos::callInterrupt10(&cursor);

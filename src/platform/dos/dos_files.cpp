@@ -3,12 +3,8 @@
 #include "platform/dos/critical_error.h"
 #include "platform/dos/interrupts.h"
 #include "platform/services.h"
-#include "process/error_stop.h"
 
 namespace {
-
-// DOS keeps a current directory of at most 63 characters and its NUL.
-constexpr uint16_t dosDirectoryBuffer = 64;
 
 // Makes the call and turns the carry flag, AX and any recorded device
 // failure into a result.
@@ -47,7 +43,7 @@ platform::Result transfer(uint16_t ax, uint16_t handle, const uint8_t* bytes, ui
   return fileCall(registers);
 }
 
-char directoryBuffer[dosDirectoryBuffer];
+char directoryBuffer[platform::dosDirectoryLength];
 
 }  // namespace
 
@@ -57,20 +53,19 @@ uint8_t currentDrive() {
   return uint8_t(dos::dosCall(0x1900).ax);
 }
 
-bool currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
+Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
   dos::Registers registers = dos::registersFor(0x4700);
   registers.dx = drive;
   registers.si = dos::offsetOf(directoryBuffer);
+  // A device failure met while DOS reads the disk comes back in the result.
   Result result = fileCall(registers);
-  // A DOS that reads the disk to find the directory can meet a failed
-  // device there; it ends the run as at any other file service.
-  if (result.failure.happened) mapDeviceFailure(result.failure);
-  if (!succeeded(result) || capacity == 0) return false;
+  if (!succeeded(result)) return result;
+  if (capacity == 0) return {0, dosInvalidDrive, {}};
   uint16_t i = 0;
-  for (; i + 1 < capacity && i < dosDirectoryBuffer && directoryBuffer[i] != 0; ++i)
+  for (; i + 1 < capacity && i < dosDirectoryLength && directoryBuffer[i] != 0; ++i)
     path[i] = directoryBuffer[i];
   path[i] = 0;
-  return true;
+  return result;
 }
 
 Result openFile(const char* path, uint8_t access, OpenIntent) {

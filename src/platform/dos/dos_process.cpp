@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint16_t biosDataSegment = 0x0040;
 constexpr uint16_t biosTickCount = 0x006C;
 // About half a second of the BIOS clock's 18.2 ticks a second.
 constexpr uint16_t keyPromptPauseTicks = 9;
@@ -116,8 +115,9 @@ void readKeyWithoutEcho() {
 }
 
 void keyPromptPause() {
-  uint16_t start = dos::peekWord(biosDataSegment, biosTickCount);
-  while (uint16_t(dos::peekWord(biosDataSegment, biosTickCount) - start) < keyPromptPauseTicks) {
+  uint16_t start = dos::peekWord(dos::biosDataSegment, biosTickCount);
+  while (uint16_t(dos::peekWord(dos::biosDataSegment, biosTickCount) - start) <
+         keyPromptPauseTicks) {
   }
 }
 

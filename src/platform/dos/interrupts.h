@@ -46,6 +46,9 @@ inline bool carrySet(const Registers& registers) {
 // Raises INT 21h with AX and returns the block it left.
 Registers dosCall(uint16_t ax);
 
+// The segment of the BIOS data area (keyboard flags, clock ticks, video).
+inline constexpr uint16_t biosDataSegment = 0x0040;
+
 // Bytes and words anywhere in the first megabyte, through FS.
 uint8_t peekByte(uint16_t segment, uint16_t offset);
 uint16_t peekWord(uint16_t segment, uint16_t offset);

@@ -152,12 +152,14 @@ uint8_t currentDrive() {
   return driveC;
 }
 
-bool currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
-  if (drive != driveC + 1) return false;
+Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
+  // Refused without touching the extended error, which only file calls set.
+  Result noDirectory = {0, dosInvalidDrive, {false, FailureKind::GeneralFailure, false, false}};
+  if (drive != driveC + 1) return noDirectory;
   std::string directory;
-  if (!host::dosWorkingDirectory(directory) || directory.size() >= capacity) return false;
+  if (!host::dosWorkingDirectory(directory) || directory.size() >= capacity) return noDirectory;
   std::memcpy(path, directory.c_str(), directory.size() + 1);
-  return true;
+  return success(0);
 }
 
 Result deviceInformation(uint16_t handle) {

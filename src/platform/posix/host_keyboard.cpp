@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <deque>
 
+#include "platform/posix/clock.h"
 #include "platform/posix/host_signals.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/terminal.h"
@@ -26,12 +27,6 @@ timespec lastByteTime;
 bool keyboardGone = false;
 bool earlyBytesTaken = false;
 
-long millisecondsSince(const timespec& start) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-}
-
 void feedBytes(const uint8_t* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i)
     host::feedKeyByte(decoder, bytes[i], keys);
@@ -47,7 +42,7 @@ void pump(int timeoutMs) {
   }
   int keyboard = keyboardGone ? -1 : host::keyboardDescriptor();
   if (host::keyDecoderWaiting(decoder)) {
-    long left = escapeTimeoutMs - millisecondsSince(lastByteTime);
+    long left = escapeTimeoutMs - host::millisecondsSince(lastByteTime);
     if (left <= 0) {
       host::flushKeyDecoder(decoder, keys);
     } else if (timeoutMs < 0 || timeoutMs > left) {
@@ -61,7 +56,7 @@ void pump(int timeoutMs) {
   int ready = poll(fds, count, timeoutMs);
   if (ready <= 0) {
     if (ready == 0 && host::keyDecoderWaiting(decoder) &&
-        millisecondsSince(lastByteTime) >= escapeTimeoutMs) {
+        host::millisecondsSince(lastByteTime) >= escapeTimeoutMs) {
       host::flushKeyDecoder(decoder, keys);
     }
     return;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/clock.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/terminal.h"
@@ -130,12 +131,6 @@ void enterRawMode(int fd) {
   }
 }
 
-long millisecondsSince(const timespec& start) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-}
-
 // Asks for the cursor position and waits about 100 ms for the answer; the
 // bytes of keys typed meanwhile are kept for the keyboard.
 bool askCursorPosition(int& row, int& column) {
@@ -144,7 +139,7 @@ bool askCursorPosition(int& row, int& column) {
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
-    long left = 100 - millisecondsSince(start);
+    long left = 100 - host::millisecondsSince(start);
     if (left <= 0) break;
     pollfd p = {terminal.rawFd, POLLIN, 0};
     int ready = poll(&p, 1, int(left));

@@ -1,4 +1,5 @@
-// The text-screen model shared by printing and line editing.
+// The screen: printing and clearing on the text-screen model, or on a
+// redirected standard output, and the model that line editing shares.
 //
 // Rows 1..R-1 are printed on and scrolled; row R stays blank. After a
 // character in column W the cursor stands in column W+1 until the next
@@ -6,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "base/text.h"
 
 inline constexpr uint8_t textAttribute = 0x07;  // light grey on black
 
@@ -17,6 +21,19 @@ struct ScreenModel {
 };
 
 extern ScreenModel screen;
+
+// Notes the screen's size and cursor at start.
+void startConsole();
+
+void clearScreen();
+void printLine(std::string_view text);
+void printLine(const Text& text);
+void printText(std::string_view text);
+void printText(const Text& text);
+
+// One byte to standard output as DOS function 06h puts it: on the screen at
+// the cursor when standard output is the console.
+void writeConsoleByte(uint8_t byte);
 
 // The last row that printing uses.
 inline uint16_t lastPrintRow() {

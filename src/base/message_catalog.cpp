@@ -1,4 +1,4 @@
-#include "process/error_codes.h"
+#include "base/message_catalog.h"
 
 namespace {
 

@@ -1,7 +1,11 @@
-// PC keystrokes as the console reads them: a character, or 0 and a scan code.
+// Reading keys: PC keystrokes from the keyboard through the BIOS (a
+// character, or 0 and a scan code), or redirected standard input one byte at
+// a time.
 #pragma once
 
 #include <cstdint>
+
+#include "base/text.h"
 
 struct Keystroke {
   uint8_t character;
@@ -27,6 +31,23 @@ inline constexpr uint8_t ctrlRight = 0x74;
 inline constexpr uint8_t ctrlEnd = 0x75;
 }  // namespace scan
 
+// Control characters that typing or printing gives a meaning.
+namespace control {
+inline constexpr uint8_t ctrlC = 3;
+inline constexpr uint8_t bell = 7;
+inline constexpr uint8_t backspace = 8;
+inline constexpr uint8_t tab = 9;
+inline constexpr uint8_t lineFeed = 10;
+inline constexpr uint8_t cursorHome = 11;
+inline constexpr uint8_t formFeed = 12;
+inline constexpr uint8_t carriageReturn = 13;
+inline constexpr uint8_t escape = 27;
+inline constexpr uint8_t cursorRight = 28;
+inline constexpr uint8_t cursorLeft = 29;
+inline constexpr uint8_t cursorUp = 30;
+inline constexpr uint8_t cursorDown = 31;
+}  // namespace control
+
 enum class KeyClass : uint8_t {
   Character,    // codes 1 to 255
   FunctionKey,  // F1 to F12 alone
@@ -43,6 +64,10 @@ inline bool isCtrlBreak(const Keystroke& key) {
 // The next keystroke for the line being typed: from the keyboard, or one
 // byte of a redirected standard input (false at its end).
 bool readLineKey(Keystroke& key);
+
+// The next keystroke as 0, 1 or 2 characters; empty when none waits.
+void pollKey(Text& key);
+void waitForKey();
 
 // Forgets what the previous process read (the test platform runs many).
 void resetKeyboard();

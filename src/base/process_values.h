@@ -1,8 +1,10 @@
 // Process-wide values, set at start and read by the end sequence.
 #pragma once
 
-#include "process/error_codes.h"
+#include "base/error_codes.h"
+#include "platform/services.h"
 
 extern RunErrorCode lastErrorCode;
 extern bool stdinIsConsole;
 extern bool stdoutIsConsole;
+extern platform::DosVersion runningDosVersion;

@@ -1,8 +1,7 @@
-// The numbered failures of a run and their texts.
+// The numbered failures of a run.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 enum class RunErrorCode : uint16_t {
   None = 0,
@@ -33,15 +32,3 @@ enum class RunErrorCode : uint16_t {
   // The start-up refusal; codes from here on have a report of their own form.
   RequiresDos210 = 0x9800,
 };
-
-// The catalogue's text for a code; empty for a code the program never raises.
-std::string_view messageText(RunErrorCode code);
-
-// Fixed pieces of the report, the end sequence, the break stop and the prompt.
-inline constexpr std::string_view reportIn = " in ";
-inline constexpr std::string_view reportModule = "module ";
-inline constexpr std::string_view moduleName = "WEXAIMGR";
-inline constexpr std::string_view reportAtAddress = " at address ";
-inline constexpr std::string_view hitAnyKeyText = "Hit any key to return to system";
-inline constexpr std::string_view breakText = "*Break*";
-inline constexpr std::string_view redoFromStartText = "Redo from start";

@@ -1,4 +1,4 @@
-#include "process/fault_location.h"
+#include "run/fault_location.h"
 
 namespace {
 

@@ -1,0 +1,72 @@
+"""The layer check: the project's own sources pass, and small trees with an
+upward include or a circle fail."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SCRIPT = os.path.join(ROOT, "tools", "check_layers.py")
+
+
+def check(tree):
+    """Runs the check on a tree given as {path under src/: text}."""
+    with tempfile.TemporaryDirectory() as top:
+        for path, text in tree.items():
+            full = os.path.join(top, "src", path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(text)
+        done = subprocess.run([sys.executable, SCRIPT, top], capture_output=True, text=True,
+                              timeout=30, stdin=subprocess.DEVNULL)
+        return done.returncode, done.stdout
+
+
+def inc(*headers):
+    return "".join(f'#include "{h}"\n' for h in headers)
+
+
+class CheckLayers(unittest.TestCase):
+    def test_the_sources_point_down(self):
+        done = subprocess.run([sys.executable, SCRIPT, ROOT], capture_output=True, text=True,
+                              timeout=30, stdin=subprocess.DEVNULL)
+        self.assertEqual(done.returncode, 0, done.stdout)
+
+    def test_trees(self):
+        cases = [
+            ("downward includes pass", {
+                "base/text.h": "", "files/channels.h": inc("base/text.h"),
+                "run/run_sequence.cpp": inc("files/channels.h", "platform/services.h"),
+                "platform/services.h": "", "platform/posix/main.cpp": inc("process/process.h"),
+                "process/process.h": ""}, 0, []),
+            ("a lower layer includes a higher one", {
+                "base/text.h": inc("process/error_stop.h"), "process/error_stop.h": ""},
+             1, ["base/text.h: includes process/error_stop.h"]),
+            ("the platform includes the core", {
+                "platform/dos/dos_files.cpp": inc("base/stops.h"), "base/stops.h": ""},
+             1, ["platform/dos/dos_files.cpp: includes base/stops.h"]),
+            ("a platform includes another", {
+                "platform/dos/a.cpp": inc("platform/posix/b.h"), "platform/posix/b.h": ""},
+             1, ["platform/dos/a.cpp: includes platform/posix/b.h"]),
+            ("the core includes a platform's own header", {
+                "files/channels.cpp": inc("platform/posix/terminal.h"),
+                "platform/posix/terminal.h": ""},
+             1, ["files/channels.cpp: includes platform/posix/terminal.h"]),
+            ("a circle within one layer", {
+                "process/a.cpp": inc("process/b.h"), "process/b.cpp": inc("process/a.h"),
+                "process/a.h": "", "process/b.h": ""},
+             1, ["circle: process/a -> process/b -> process/a"]),
+            ("a folder in no layer", {"tools/x.cpp": ""}, 1, ["tools/x.cpp: in no known layer"]),
+        ]
+        for name, tree, status, lines in cases:
+            with self.subTest(name):
+                got, out = check(tree)
+                self.assertEqual(got, status, out)
+                for line in lines:
+                    self.assertIn(line, out)
+
+
+if __name__ == "__main__":
+    unittest.main()

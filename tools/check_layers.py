@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Checks that the includes of src/ only point down the layers.
+
+Reads every #include "..." of the sources under src/, and fails when a file
+includes a header of a layer it may not use, or when the files (a header and
+its source taken as one) include each other in a circle.
+
+Usage: check_layers.py [SOURCE_DIR]   (default: the folder above tools/)
+"""
+
+import os
+import re
+import sys
+
+# The core, bottom first: each layer may include the layers below it and the
+# platform's declarations (the files directly in src/platform/).
+CORE_ORDER = ["base", "files", "extract", "run", "process"]
+
+# The platform, which never includes the core: its declarations at the
+# bottom, the file buffers over every platform's raw file calls, and the
+# platforms themselves, which do not include one another.
+PLATFORM_USES = {
+    "platform": [],
+    "platform/host": ["platform"],
+    "platform/buffers": ["platform"],
+    "platform/posix": ["platform", "platform/host", "platform/buffers"],
+    "platform/dos": ["platform", "platform/buffers"],
+    "platform/windows": ["platform", "platform/buffers"],
+}
+
+# A platform's main begins the process: the one call from the platform into
+# the core.
+MAIN_MAY_INCLUDE = {"process/process.h"}
+
+
+def allowed_layers():
+    uses = dict(PLATFORM_USES)
+    for index, layer in enumerate(CORE_ORDER):
+        uses[layer] = ["platform"] + CORE_ORDER[:index]
+    return uses
+
+
+def layer_of(path, uses):
+    """The layer of a path relative to src/: its longest known folder."""
+    folder = os.path.dirname(path)
+    while folder:
+        if folder in uses:
+            return folder
+        folder = os.path.dirname(folder)
+    return None
+
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+
+def read_includes(src):
+    includes = {}
+    for root, _, names in os.walk(src):
+        for name in sorted(names):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            full = os.path.join(root, name)
+            path = os.path.relpath(full, src).replace(os.sep, "/")
+            with open(full, encoding="utf-8", errors="replace") as f:
+                found = INCLUDE.findall(f.read())
+            includes[path] = [h for h in found if os.path.exists(os.path.join(src, h))]
+    return includes
+
+
+def unit_of(path):
+    return os.path.splitext(path)[0]
+
+
+def find_circles(includes):
+    """Circles between units, each as the list of units around it."""
+    edges = {}
+    for path, headers in includes.items():
+        unit = unit_of(path)
+        edges.setdefault(unit, set())
+        for header in headers:
+            if unit_of(header) != unit:
+                edges[unit].add(unit_of(header))
+    circles = []
+    state = {}  # 1: on the path being walked, 2: done
+    stack = []
+
+    def walk(unit):
+        state[unit] = 1
+        stack.append(unit)
+        for target in sorted(edges.get(unit, ())):
+            if state.get(target) == 1:
+                circles.append(stack[stack.index(target):] + [target])
+            elif target not in state:
+                walk(target)
+        stack.pop()
+        state[unit] = 2
+
+    sys.setrecursionlimit(10000)
+    for unit in sorted(edges):
+        if unit not in state:
+            walk(unit)
+    return circles
+
+
+def check(src):
+    uses = allowed_layers()
+    includes = read_includes(src)
+    faults = []
+    for path in sorted(includes):
+        layer = layer_of(path, uses)
+        if layer is None:
+            faults.append(f"{path}: in no known layer")
+            continue
+        for header in includes[path]:
+            target = layer_of(header, uses)
+            if target == layer:
+                continue
+            if os.path.basename(path) == "main.cpp" and layer.startswith("platform/") \
+                    and header in MAIN_MAY_INCLUDE:
+                continue
+            if target not in uses[layer]:
+                faults.append(f"{path}: includes {header} ({target or 'no layer'}), "
+                              f"not below {layer}")
+    for circle in find_circles(includes):
+        faults.append("circle: " + " -> ".join(circle))
+    return faults
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(here)
+    faults = check(os.path.join(root, "src"))
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} layering fault(s)")
+        return 1
+    print("includes point down the layers; no circle")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
