@@ -7,7 +7,7 @@
 
 #include "extract/picture.h"
 #include "files/channels.h"
-#include "platform/host/file_buffers.h"
+#include "platform/buffers/file_buffers.h"
 #include "support/test_platform.h"
 
 using namespace testworld;
@@ -43,7 +43,7 @@ Text name(const char* text) {
 
 void setUpWorld(const Bytes& input, bool plain) {
   resetWorld();
-  host::plainFileAccess = plain;
+  buffers::plainFileAccess = plain;
   world().recordCalls = false;
   addFile("C:\\GAME\\IN.PET", input);
 }

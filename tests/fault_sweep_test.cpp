@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "platform/host/file_buffers.h"
+#include "platform/buffers/file_buffers.h"
 #include "process/error_codes.h"
 #include "process/fault_location.h"
 #include "support/channel_helpers.h"
@@ -242,7 +242,7 @@ TEST(FaultSweep, EveryFailedCallEndsCleanlyAndKeepsWhatWasWritten) {
 TEST(FaultSweep, WithTheHostsBuffersEveryFailedCallEndsCleanlyToo) {
   Plain plain = plainRun();
   setUpRun(plain.input);
-  host::plainFileAccess = false;
+  buffers::plainFileAccess = false;
   ASSERT_EQ(runProgram(), 0);
   ASSERT_EQ(world().stdoutBytes, plain.stdoutBytes);
   std::vector<CallRecord> calls = world().calls;
@@ -265,7 +265,7 @@ TEST(FaultSweep, WithTheHostsBuffersEveryFailedCallEndsCleanlyToo) {
       SCOPED_TRACE(std::string(call.service) + " #" + std::to_string(number) + " at site " +
                    std::to_string(call.site) + ": " + failure.what);
       setUpRun(plain.input);
-      host::plainFileAccess = false;
+      buffers::plainFileAccess = false;
       world().faults = {Fault{number, failure.result, failure.extendedError}};
       int status = runProgram();
       if (std::string(call.service) == "readFile") {

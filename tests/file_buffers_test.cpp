@@ -6,7 +6,7 @@
 
 #include "extract/picture.h"
 #include "files/channels.h"
-#include "platform/host/file_buffers.h"
+#include "platform/buffers/file_buffers.h"
 #include "process/error_stop.h"
 #include "process/process.h"
 #include "support/channel_helpers.h"
@@ -28,7 +28,7 @@ Bytes pattern(size_t count) {
 // A fresh world with the host's buffers on.
 void resetBufferedWorld() {
   resetWorld();
-  host::plainFileAccess = false;
+  buffers::plainFileAccess = false;
 }
 
 const uint8_t* bytesOf(const char* text) {
@@ -51,7 +51,7 @@ std::string contentOf(const std::string& path) {
 
 TEST(ReadCache, ReadsOneByteAtATimeMakeOneSystemReadPerBlock) {
   resetBufferedWorld();
-  const size_t size = 3 * host::readBlockCapacity + 1000;
+  const size_t size = 3 * buffers::readBlockCapacity + 1000;
   Bytes input = pattern(size);
   addFile("C:\\GAME\\BIG.DAT", input);
   EXPECT_FALSE(runCore([&] {
@@ -269,7 +269,7 @@ TEST(WriteBuffer, EveryEndOfTheProcessWritesHeldBytesOut) {
 
 TEST(WriteBuffer, AFullBufferGoesOutInOneWrite) {
   resetBufferedWorld();
-  host::writeBufferLength = 100;
+  buffers::writeBufferLength = 100;
   uint16_t handle = openHandle("C:\\GAME\\OUT.BMP");
   Bytes bytes = pattern(250);
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -322,7 +322,7 @@ TEST(WriteBuffer, HeldBytesThatDoNotFitAreAShortWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     resetBufferedWorld();
-    host::writeBufferLength = 8;
+    buffers::writeBufferLength = 8;
     addFile("C:\\GAME\\IN.DAT", "in");
     bool returned = false;
     EXPECT_EQ(runCore([&] {

@@ -5,22 +5,22 @@
 // pointer stands, so that a seek is made only when a raw transfer needs it.
 // One cache block holds bytes of one file; one buffer holds bytes written
 // through one handle, in one run from one offset.
-#include "platform/host/file_buffers.h"
+#include "platform/buffers/file_buffers.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
-#include "platform/host/raw_files.h"
+#include "platform/buffers/raw_files.h"
 #include "platform/services.h"
 
-namespace host {
+namespace buffers {
 
 bool plainFileAccess = false;
 uint16_t readBlockLength = uint16_t(readBlockCapacity);
 uint16_t writeBufferLength = uint16_t(writeBufferCapacity);
 
-}  // namespace host
+}  // namespace buffers
 
 namespace {
 
@@ -47,7 +47,7 @@ struct ReadCache {
   raw::FileIdentity identity;
   int64_t start;
   size_t length;
-  uint8_t bytes[host::readBlockCapacity];
+  uint8_t bytes[buffers::readBlockCapacity];
   // After a read-ahead failed, reads up to this offset ask for exactly what
   // the core asks, so no failure is met before the core's own read meets it.
   bool exactValid;
@@ -59,7 +59,7 @@ struct WriteBuffer {
   HandleNote* owner;  // nullptr: nothing held
   int64_t start;
   size_t length;
-  uint8_t bytes[host::writeBufferCapacity];
+  uint8_t bytes[buffers::writeBufferCapacity];
 };
 
 HandleNote notes[noteCapacity];
@@ -86,7 +86,7 @@ HandleNote* noteOf(uint16_t handle) {
 
 // A disk file's note when the buffers serve this handle.
 HandleNote* bufferedNote(uint16_t handle) {
-  if (host::plainFileAccess || buffersGivenUp) return nullptr;
+  if (buffers::plainFileAccess || buffersGivenUp) return nullptr;
   HandleNote* note = noteOf(handle);
   return note != nullptr && note->diskFile ? note : nullptr;
 }
@@ -185,7 +185,7 @@ void holdBytes(HandleNote& note, const uint8_t* bytes, uint16_t count) {
 
 bool appendsToHeld(const HandleNote& note, uint16_t count) {
   return held.owner == &note && note.pointer == held.start + int64_t(held.length) &&
-         held.length + count <= host::writeBufferLength;
+         held.length + count <= buffers::writeBufferLength;
 }
 
 // A failure kept from an earlier write-out, taken once.
@@ -226,7 +226,7 @@ Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
     if (!platform::succeeded(out)) return out;
     if (out.value > 0) return ok(0);
   }
-  if (count > host::writeBufferLength) {
+  if (count > buffers::writeBufferLength) {
     Result written = rawWriteAt(note, note.pointer, bytes, count);
     if (platform::succeeded(written)) note.pointer += written.value;
     return written;
@@ -238,7 +238,7 @@ Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
 // --- Noting the handles ---
 
 void noteOpened(const Result& opened) {
-  if (host::plainFileAccess || buffersGivenUp || !platform::succeeded(opened)) return;
+  if (buffers::plainFileAccess || buffersGivenUp || !platform::succeeded(opened)) return;
   for (HandleNote& note : notes) {
     if (!note.inUse) {
       note = HandleNote{};
@@ -287,11 +287,11 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
     note.pointer += count;
     return ok(count);
   }
-  if (count > host::readBlockLength || mustReadExactly(note, position)) {
+  if (count > buffers::readBlockLength || mustReadExactly(note, position)) {
     return exactRead(note, bytes, count);
   }
   cache.valid = false;
-  Result read = rawReadAt(note, position, cache.bytes, host::readBlockLength);
+  Result read = rawReadAt(note, position, cache.bytes, buffers::readBlockLength);
   if (platform::succeeded(read)) {
     cache.valid = true;
     cache.identity = note.identity;
@@ -305,13 +305,13 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
   // The read-ahead failed: the bytes asked for may still be readable.
   cache.exactValid = true;
   cache.exactIdentity = note.identity;
-  cache.exactUntil = position + int64_t(host::readBlockLength);
+  cache.exactUntil = position + int64_t(buffers::readBlockLength);
   return exactRead(note, bytes, count);
 }
 
 }  // namespace
 
-namespace host {
+namespace buffers {
 
 void resetFileBuffers() {
   readBlockLength = uint16_t(readBlockCapacity);
@@ -336,7 +336,7 @@ bool heldWriteForSignal(HeldWrite& write) {
   return true;
 }
 
-}  // namespace host
+}  // namespace buffers
 
 namespace platform {
 

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace host {
+namespace buffers {
 
 // The room for bytes read ahead (a read of the largest 16-bit count) and
 // for written bytes that wait.
@@ -47,4 +47,4 @@ struct HeldWrite {
 };
 bool heldWriteForSignal(HeldWrite& held);
 
-}  // namespace host
+}  // namespace buffers
