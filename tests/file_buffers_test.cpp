@@ -213,8 +213,8 @@ TEST(WriteBuffer, HeldBytesReachTheFileExactlyWhenTheyMust) {
        [](const Handles& h) { platform::writeFile(h.h2, bytesOf("Z"), 1); }, true},
       {"a write through a handle on another file",
        [](const Handles& h) { platform::writeFile(h.h3, bytesOf("Z"), 1); }, true},
-      {"a read through a handle on another file",
-       [&](const Handles& h) { platform::readFile(h.h3, &byte, 1); }, false},
+      {"a read through a handle on another file, which the system serves",
+       [&](const Handles& h) { platform::readFile(h.h3, &byte, 1); }, true},
       {"a seek through the same handle", [](const Handles& h) { platform::movePointer(h.h1, 9); },
        false},
       {"a seek and a write elsewhere through the same handle",
@@ -357,21 +357,24 @@ TEST(WriteBuffer, ARefusedWriteOutIsTheWritesRefusal) {
   EXPECT_EQ(world().stdoutBytes.find("in module"), world().stdoutBytes.rfind("in module"));
 }
 
-TEST(WriteBuffer, AWriteOutThatAnotherHandleNeededReportsToTheWriter) {
+TEST(WriteBuffer, AWriteOutThatAnotherHandleNeededFailsThatCallAndNamesTheWriter) {
   resetBufferedWorld();
   world().diskRoom = 2;
   uint16_t writer = openHandle("C:\\GAME\\OUT.BMP");
   uint16_t reader = openHandle("C:\\GAME\\OUT.BMP");
   EXPECT_EQ(platform::writeFile(writer, bytesOf("abcd"), 4).value, 4);
   uint8_t byte = 0;
-  // The reader's read is its own and succeeds; the writer hears of it next.
+  // The reader's read is not made; the failure is the writer's, told once.
+  EXPECT_EQ(platform::readFile(reader, &byte, 1).error, platform::writeOutFailed);
+  EXPECT_EQ(byte, 0);
+  EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "ab");
+  platform::FailedWriteOut failed = platform::failedWriteOut();
+  EXPECT_EQ(failed.handle, writer);
+  EXPECT_TRUE(platform::succeeded(failed.result));
+  EXPECT_EQ(failed.result.value, 2);
+  EXPECT_EQ(platform::writeHeldBytes(writer).value, 0);
   EXPECT_EQ(platform::readFile(reader, &byte, 1).value, 1);
   EXPECT_EQ(byte, 'a');
-  EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "ab");
-  platform::Result held = platform::writeHeldBytes(writer);
-  EXPECT_TRUE(platform::succeeded(held));
-  EXPECT_EQ(held.value, 2);
-  EXPECT_EQ(platform::writeHeldBytes(writer).value, 0);
 }
 
 TEST(WriteBuffer, MoreHandlesThanTheBuffersCanNoteTurnThemOff) {

@@ -18,8 +18,6 @@ struct ChannelRecord {
   bool open;
   bool endFlag;
   bool device;
-  // Written since the platform was last asked to write out what it holds.
-  bool mayHoldBytes;
   uint8_t number;
   uint8_t access;
   uint16_t handle;
@@ -77,8 +75,11 @@ bool isSharingFailure(uint16_t error) {
   return error == platform::dosSharingViolation || error == platform::dosLockViolation;
 }
 
+[[noreturn]] void raiseFailedWriteOut();
+
 // A read, write or close that the operating system refused.
 [[noreturn]] void raiseTransferFailure(const platform::Result& result, bool device) {
+  if (result.error == platform::writeOutFailed) raiseFailedWriteOut();
   if (result.failure.happened) mapDeviceFailure(result.failure);
   if (isSharingFailure(result.error)) raiseError(RunErrorCode::PermissionDenied);
   raiseError(device ? RunErrorCode::DeviceIoError : RunErrorCode::PathFileAccessError);
@@ -167,6 +168,7 @@ void seekForTransfer(const ChannelRecord& record, size_t count) {
   }
   platform::Result moved = platform::movePointer(record.handle, record.position);
   if (!platform::succeeded(moved)) {
+    if (moved.error == platform::writeOutFailed) raiseFailedWriteOut();
     raiseIfDeviceFailure(moved);
     raiseError(RunErrorCode::BadRecordNumber);
   }
@@ -181,28 +183,26 @@ void seekForTransfer(const ChannelRecord& record, size_t count) {
   raiseError(device ? RunErrorCode::DeviceIoError : RunErrorCode::DiskFull);
 }
 
-// Asks the platform to write out the bytes it holds for the channel; a
-// failure is the failure of a write.
-void writeOutRecord(ChannelRecord& record) {
-  record.mayHoldBytes = false;
-  platform::Result out = platform::writeHeldBytes(record.handle);
+// The answer of a write-out of the bytes held for record: a failure is the
+// failure of a write.
+void judgeWriteOut(ChannelRecord& record, const platform::Result& out) {
   if (!platform::succeeded(out)) raiseTransferFailure(out, record.device);
   if (out.value > 0) releaseAfterShortWrite(record);
 }
 
-// Held bytes of every channel but this one go out before a write through it,
-// as they would have gone out before it without the holding.
-void writeOutOtherChannels(const ChannelRecord& record) {
-  for (ChannelRecord& other : records) {
-    if (other.open && other.mayHoldBytes && &other != &record) writeOutRecord(other);
+// A write-out that the buffers made before another call and that failed:
+// it ends the run as the write of the channel whose bytes they were.
+[[noreturn]] void raiseFailedWriteOut() {
+  platform::FailedWriteOut failed = platform::failedWriteOut();
+  const platform::Result& out = failed.result;
+  for (ChannelRecord& record : records) {
+    if (record.open && record.handle == failed.handle) {
+      judgeWriteOut(record, out);
+      break;
+    }
   }
-}
-
-bool isHeldAnywhere() {
-  for (const ChannelRecord& record : records) {
-    if (record.open && record.mayHoldBytes) return true;
-  }
-  return false;
+  if (!platform::succeeded(out)) raiseTransferFailure(out, false);
+  raiseError(RunErrorCode::DiskFull);
 }
 
 // Bytes at hand for the channel, cut to the positions a read can reach.
@@ -212,16 +212,6 @@ platform::BytesAtHand platformBytesAtHand(const ChannelRecord& record) {
   uint32_t reachable = uint32_t(std::numeric_limits<int32_t>::max() - record.position);
   if (at.count > reachable) at.count = uint16_t(reachable);
   return at;
-}
-
-// A read that the operating system must serve may fail: every held byte
-// reaches the system first, so that a full disk is met before it, as it
-// would be without the holding.
-void writeOutBeforeSystemRead(const ChannelRecord& record, size_t count) {
-  if (!isHeldAnywhere() || platformBytesAtHand(record).count >= count) return;
-  for (ChannelRecord& other : records) {
-    if (other.open && other.mayHoldBytes) writeOutRecord(other);
-  }
 }
 
 }  // namespace
@@ -257,7 +247,6 @@ void openChannel(const Text& name, unsigned number, MissingFile missing) {
   record->open = true;
   record->endFlag = false;
   record->device = false;
-  record->mayHoldBytes = false;
   record->number = uint8_t(number);
   record->access = access;
   record->handle = handle;
@@ -279,7 +268,6 @@ void openChannel(const Text& name, unsigned number, MissingFile missing) {
 void readBytes(unsigned number, std::span<uint8_t> buffer) {
   ChannelRecord& record = openRecord(number);
   if (buffer.empty()) return;
-  writeOutBeforeSystemRead(record, buffer.size());
   seekForTransfer(record, buffer.size());
   platform::Result read = platform::readFile(record.handle, buffer.data(), uint16_t(buffer.size()));
   if (!platform::succeeded(read)) raiseTransferFailure(read, record.device);
@@ -298,7 +286,6 @@ void readBytes(unsigned number, std::span<uint8_t> buffer) {
 void writeBytes(unsigned number, std::span<const uint8_t> bytes) {
   ChannelRecord& record = openRecord(number);
   if (bytes.empty()) return;
-  writeOutOtherChannels(record);
   seekForTransfer(record, bytes.size());
   platform::Result written =
       platform::writeFile(record.handle, bytes.data(), uint16_t(bytes.size()));
@@ -306,7 +293,6 @@ void writeBytes(unsigned number, std::span<const uint8_t> bytes) {
   if (!record.device) record.position += int32_t(written.value);
   record.endFlag = false;
   if (written.value < bytes.size()) releaseAfterShortWrite(record);
-  record.mayHoldBytes = true;
 }
 
 bool atEnd(unsigned number) {
@@ -327,7 +313,7 @@ void takeBytesAtHand(unsigned number, uint16_t count) {
 
 void writeOutChannel(unsigned number) {
   ChannelRecord& record = openRecord(number);
-  if (record.mayHoldBytes) writeOutRecord(record);
+  judgeWriteOut(record, platform::writeHeldBytes(record.handle));
 }
 
 void closeChannel(unsigned number) {
@@ -336,8 +322,7 @@ void closeChannel(unsigned number) {
   // The number is free whatever the close answers; held bytes go out first,
   // and their failure is the first to report.
   record->open = false;
-  platform::Result out = {0, 0, {}};
-  if (record->mayHoldBytes) out = platform::writeHeldBytes(record->handle);
+  platform::Result out = platform::writeHeldBytes(record->handle);
   platform::Result closed = platform::closeFile(record->handle);
   if (!platform::succeeded(out)) raiseTransferFailure(out, record->device);
   if (out.value > 0) {
@@ -349,8 +334,6 @@ void closeChannel(unsigned number) {
 void cutAtPosition(unsigned number) {
   ChannelRecord& record = openRecord(number);
   if (record.device) return;
-  writeOutOtherChannels(record);
-  if (record.mayHoldBytes) writeOutRecord(record);
   seekForTransfer(record, 0);
   platform::Result cut = platform::writeFile(record.handle, nullptr, 0);
   if (!platform::succeeded(cut)) raiseTransferFailure(cut, false);

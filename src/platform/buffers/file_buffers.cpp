@@ -1,4 +1,4 @@
-// The host's file buffers over the raw file operations (see file_buffers.h).
+// The file buffers over the raw file operations (see file_buffers.h).
 //
 // Each open handle is noted with the file it is on and two pointers: the
 // DOS file pointer the core moves, and where the operating system's own
@@ -7,7 +7,6 @@
 // through one handle, in one run from one offset.
 #include "platform/buffers/file_buffers.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -68,6 +67,8 @@ WriteBuffer held;
 // Set when a handle found no free note: from then on every call goes
 // straight through, as on the plain path.
 bool buffersGivenUp = false;
+// The write-out that a call had to make first and that failed.
+platform::FailedWriteOut lastFailedWriteOut;
 
 Result ok(uint16_t value) {
   return {value, 0, {false, platform::FailureKind::GeneralFailure, false, false}};
@@ -84,9 +85,13 @@ HandleNote* noteOf(uint16_t handle) {
   return nullptr;
 }
 
+bool buffersServe() {
+  return !buffers::plainFileAccess && !buffersGivenUp;
+}
+
 // A disk file's note when the buffers serve this handle.
 HandleNote* bufferedNote(uint16_t handle) {
-  if (buffers::plainFileAccess || buffersGivenUp) return nullptr;
+  if (!buffersServe()) return nullptr;
   HandleNote* note = noteOf(handle);
   return note != nullptr && note->diskFile ? note : nullptr;
 }
@@ -103,7 +108,7 @@ bool holdsBytesOf(const raw::FileIdentity& identity) {
 // --- Raw transfers at an offset, keeping the raw pointer ---
 
 Result rawSeekTo(HandleNote& note, int64_t offset) {
-  if (note.rawPointer == offset) return ok(0);
+  if (!buffers::seekBeforeEveryTransfer && note.rawPointer == offset) return ok(0);
   Result moved = raw::movePointer(note.handle, int32_t(offset));
   note.rawPointer = platform::succeeded(moved) ? offset : unknownPointer;
   return moved;
@@ -170,6 +175,56 @@ void writeOutBeforeTouching(const HandleNote& note) {
   if (holdsBytesOf(note.identity)) writeOutForAnother();
 }
 
+// A failure kept from an earlier write-out, taken once.
+bool takeFailedWriteOut(HandleNote& note, Result& failure) {
+  if (!note.failedWriteOut) return false;
+  note.failedWriteOut = false;
+  failure = note.failure;
+  return true;
+}
+
+// Writes out what note's handle holds and takes a failure kept for it.
+Result writeOutNote(HandleNote& note) {
+  Result failure;
+  if (takeFailedWriteOut(note, failure)) return failure;
+  if (held.owner != &note) return ok(0);
+  return writeOutHeld();
+}
+
+// The answer of a call whose write-out failed: the call did nothing else.
+Result failedFirst(uint16_t handle, const Result& writeOut) {
+  lastFailedWriteOut = {handle, writeOut};
+  return {
+      0, platform::writeOutFailed, {false, platform::FailureKind::GeneralFailure, false, false}};
+}
+
+// Before a call that needs them out: every handle's held bytes (but those
+// of except) reach their file. False, with the call's answer, when that
+// fails.
+bool writeOutEveryHandle(const HandleNote* except, Result& answer) {
+  if (!buffersServe()) return true;
+  for (HandleNote& note : notes) {
+    if (!note.inUse || &note == except) continue;
+    if (held.owner != &note && !note.failedWriteOut) continue;
+    Result out = writeOutNote(note);
+    if (writeOutFailed(out)) {
+      answer = failedFirst(note.handle, out);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Before another handle touches their file: its held bytes go out.
+bool writeOutBeforeOtherHandle(const HandleNote& note, Result& answer) {
+  HandleNote* owner = held.owner;
+  if (owner == nullptr || owner == &note || !holdsBytesOf(note.identity)) return true;
+  Result out = writeOutHeld();
+  if (!writeOutFailed(out)) return true;
+  answer = failedFirst(owner->handle, out);
+  return false;
+}
+
 void holdBytes(HandleNote& note, const uint8_t* bytes, uint16_t count) {
   if (held.owner == nullptr) {
     held.start = note.pointer;
@@ -188,18 +243,11 @@ bool appendsToHeld(const HandleNote& note, uint16_t count) {
          held.length + count <= buffers::writeBufferLength;
 }
 
-// A failure kept from an earlier write-out, taken once.
-bool takeFailedWriteOut(HandleNote& note, Result& failure) {
-  if (!note.failedWriteOut) return false;
-  note.failedWriteOut = false;
-  failure = note.failure;
-  return true;
-}
-
 Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
   Result failure;
   if (takeFailedWriteOut(note, failure)) {
     // Bytes written earlier did not all reach the file: none of these do.
+    if (count == 0) return failedFirst(note.handle, failure);
     return platform::succeeded(failure) ? ok(0) : failure;
   }
   if (held.owner != nullptr && held.owner != &note) writeOutForAnother();
@@ -207,12 +255,7 @@ Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
     // The cut: the file ends at the pointer, after every held byte is in it.
     if (held.owner == &note) {
       Result out = writeOutHeld();
-      if (!platform::succeeded(out)) return out;
-      if (out.value > 0) {
-        note.failedWriteOut = true;
-        note.failure = out;
-        return ok(0);
-      }
+      if (writeOutFailed(out)) return failedFirst(note.handle, out);
     }
     return rawWriteAt(note, note.pointer, nullptr, 0);
   }
@@ -297,11 +340,12 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
     cache.identity = note.identity;
     cache.start = position;
     cache.length = read.value;
-    uint16_t got = std::min<uint16_t>(count, read.value);
+    uint16_t got = count < read.value ? count : read.value;
     std::memcpy(bytes, cache.bytes, got);
     note.pointer += got;
     return ok(got);
   }
+  if (buffers::deviceFailureEndsReadAhead && read.failure.happened) return read;
   // The read-ahead failed: the bytes asked for may still be readable.
   cache.exactValid = true;
   cache.exactIdentity = note.identity;
@@ -374,7 +418,8 @@ Result closeFile(uint16_t handle) {
 Result movePointer(uint16_t handle, int32_t offset) {
   HandleNote* note = bufferedNote(handle);
   if (note == nullptr || offset < 0) return raw::movePointer(handle, offset);
-  if (held.owner != note) writeOutBeforeTouching(*note);
+  Result answer;
+  if (!writeOutBeforeOtherHandle(*note, answer)) return answer;
   // Only where the next raw transfer needs it does the system's pointer move.
   note->pointer = offset;
   return ok(0);
@@ -382,16 +427,26 @@ Result movePointer(uint16_t handle, int32_t offset) {
 
 Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
   HandleNote* note = bufferedNote(handle);
-  if (note == nullptr) return raw::readFile(handle, bytes, count);
+  Result answer;
+  if (note == nullptr) {
+    // A read the operating system serves may fail: every held byte reaches
+    // the system first, so that a full disk is met before it.
+    if (!writeOutEveryHandle(nullptr, answer)) return answer;
+    return raw::readFile(handle, bytes, count);
+  }
+  if (!writeOutBeforeOtherHandle(*note, answer)) return answer;
+  bool fromCache = !holdsBytesOf(note->identity) && cacheCovers(*note, note->pointer, count);
+  if (!fromCache && !writeOutEveryHandle(nullptr, answer)) return answer;
   return bufferedRead(*note, bytes, count);
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
   HandleNote* note = bufferedNote(handle);
-  if (note == nullptr) {
-    if (held.owner != nullptr) writeOutForAnother();
-    return raw::writeFile(handle, bytes, count);
-  }
+  // The write buffer holds one handle's bytes: every other handle's go out
+  // first, as they would have gone out before this write without it.
+  Result answer;
+  if (!writeOutEveryHandle(note, answer)) return answer;
+  if (note == nullptr) return raw::writeFile(handle, bytes, count);
   return bufferedWrite(*note, bytes, count);
 }
 
@@ -407,10 +462,11 @@ BytesAtHand bytesAtHand(uint16_t handle, int32_t position) {
 Result writeHeldBytes(uint16_t handle) {
   HandleNote* note = bufferedNote(handle);
   if (note == nullptr) return ok(0);
-  Result failure;
-  if (takeFailedWriteOut(*note, failure)) return failure;
-  if (held.owner != note) return ok(0);
-  return writeOutHeld();
+  return writeOutNote(*note);
+}
+
+FailedWriteOut failedWriteOut() {
+  return lastFailedWriteOut;
 }
 
 }  // namespace platform
