@@ -75,11 +75,8 @@ bool isSharingFailure(uint16_t error) {
   return error == platform::dosSharingViolation || error == platform::dosLockViolation;
 }
 
-[[noreturn]] void raiseFailedWriteOut();
-
 // A read, write or close that the operating system refused.
 [[noreturn]] void raiseTransferFailure(const platform::Result& result, bool device) {
-  if (result.error == platform::writeOutFailed) raiseFailedWriteOut();
   if (result.failure.happened) mapDeviceFailure(result.failure);
   if (isSharingFailure(result.error)) raiseError(RunErrorCode::PermissionDenied);
   raiseError(device ? RunErrorCode::DeviceIoError : RunErrorCode::PathFileAccessError);
@@ -159,6 +156,8 @@ void openWithAccessRule(const char* path, MissingFile missing, uint16_t& handle,
   }
 }
 
+[[noreturn]] void raiseFailedWriteOut();
+
 // Moves the file pointer to the channel's position before a transfer of
 // count bytes.
 void seekForTransfer(const ChannelRecord& record, size_t count) {
@@ -203,6 +202,12 @@ void judgeWriteOut(ChannelRecord& record, const platform::Result& out) {
   }
   if (!platform::succeeded(out)) raiseTransferFailure(out, false);
   raiseError(RunErrorCode::DiskFull);
+}
+
+// A read, write or cut that failed, itself or in the write-out before it.
+[[noreturn]] void raiseCallFailure(const platform::Result& result, bool device) {
+  if (result.error == platform::writeOutFailed) raiseFailedWriteOut();
+  raiseTransferFailure(result, device);
 }
 
 // Bytes at hand for the channel, cut to the positions a read can reach.
@@ -270,7 +275,7 @@ void readBytes(unsigned number, std::span<uint8_t> buffer) {
   if (buffer.empty()) return;
   seekForTransfer(record, buffer.size());
   platform::Result read = platform::readFile(record.handle, buffer.data(), uint16_t(buffer.size()));
-  if (!platform::succeeded(read)) raiseTransferFailure(read, record.device);
+  if (!platform::succeeded(read)) raiseCallFailure(read, record.device);
   size_t got = read.value;
   // A device has no file pointer, so its position is not kept.
   if (!record.device) record.position += int32_t(got);
@@ -289,7 +294,7 @@ void writeBytes(unsigned number, std::span<const uint8_t> bytes) {
   seekForTransfer(record, bytes.size());
   platform::Result written =
       platform::writeFile(record.handle, bytes.data(), uint16_t(bytes.size()));
-  if (!platform::succeeded(written)) raiseTransferFailure(written, record.device);
+  if (!platform::succeeded(written)) raiseCallFailure(written, record.device);
   if (!record.device) record.position += int32_t(written.value);
   record.endFlag = false;
   if (written.value < bytes.size()) releaseAfterShortWrite(record);
@@ -336,7 +341,7 @@ void cutAtPosition(unsigned number) {
   if (record.device) return;
   seekForTransfer(record, 0);
   platform::Result cut = platform::writeFile(record.handle, nullptr, 0);
-  if (!platform::succeeded(cut)) raiseTransferFailure(cut, false);
+  if (!platform::succeeded(cut)) raiseCallFailure(cut, false);
 }
 
 bool channelHoldsFile(unsigned number, const Text& name) {

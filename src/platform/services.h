@@ -67,6 +67,7 @@ inline bool succeeded(const Result& result) {
 // Device-information bits (function 4400h).
 inline constexpr uint16_t deviceIsConsoleInput = 0x0001;
 inline constexpr uint16_t deviceIsConsoleOutput = 0x0002;
+inline constexpr uint16_t deviceIsNul = 0x0004;
 inline constexpr uint16_t deviceIsCharacter = 0x0080;
 
 // Open access codes (function 3Dh).
