@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR = $(BUILD)/run
 DOS_BUILD ?= build-dos
 
-.PHONY: all configure run test clean dos
+.PHONY: all configure run test clean dos dos-bench
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,6 +34,11 @@ dos:
 	cmake --build $(DOS_BUILD) -j $(JOBS)
 	@cmake -DCOM=$(DOS_BUILD)/WEXAIMGR.COM -DELF=$(DOS_BUILD)/WEXAIMGR.COM.elf \
 	  -P src/platform/dos/report_com.cmake
+
+# Times the DOS program in DOSBox at a fixed cycle count, in emulated time,
+# beside a bare block reader (bench/README.md has the figures).
+dos-bench: dos
+	bench/dos_bench.py --dos-dir $(DOS_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(DOS_BUILD)
