@@ -25,7 +25,7 @@ import make_sample  # noqa: E402
 TICKS_PER_SECOND = 1193182 / 65536
 INPUTS = [
     ("SPOT.PET", "the bundled sample, 25,979 bytes, two pictures", None),
-    ("LATE.PET", "256 KiB, both markers in its last 100 KiB", (256 * 1024, "late")),
+    ("END.PET", "256 KiB, both pictures at its very end", (256 * 1024, "end")),
     ("NONE.PET", "256 KiB, no marker", (256 * 1024, "none")),
 ]
 
@@ -67,8 +67,15 @@ def make_input(path, spec):
         shutil.copy(os.path.join(SOURCE, "examples", "SPOT.PET"), path)
     else:
         size, layout = spec
+        if layout == "end":
+            (pal1, pix1), (pal2, pix2) = make_sample.pictures()
+            pair = (make_sample.MARKER + make_sample.picture_bytes(pal1, pix1)
+                    + make_sample.MARKER + make_sample.picture_bytes(pal2, pix2))
+            data = make_sample.filler(size - len(pair) - 16, 7) + pair + make_sample.filler(16, 9)
+        else:
+            data = make_sample.sized(size, layout)
         with open(path, "wb") as f:
-            f.write(make_sample.sized(size, layout))
+            f.write(data)
 
 
 def time_input(dosbox, dos_dir, program_path, name, spec, cycles, runs, timeout):
@@ -125,8 +132,10 @@ def main():
     for name, what, spec in INPUTS:
         program, reader = time_input(dosbox, args.dos_dir, program_path, name, spec, args.cycles,
                                      args.runs, args.timeout)
-        ratio = f"{program / reader:.1f}x" if reader > 0 else "-"
-        print(f"| {name} ({what}) | {program:.2f} s | {reader:.2f} s | {ratio} |", flush=True)
+        tick = 1 / TICKS_PER_SECOND
+        shown = f"{reader:.2f} s" if reader > 0 else f"under {tick:.3f} s (one tick)"
+        ratio = f"{program / reader:.0f}x" if reader > 0 else "-"
+        print(f"| {name} ({what}) | {program:.2f} s | {shown} | {ratio} |", flush=True)
 
 
 if __name__ == "__main__":
