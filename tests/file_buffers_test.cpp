@@ -318,6 +318,12 @@ TEST(WriteBuffer, HeldBytesThatDoNotFitAreAShortWrite) {
       {"when the buffer is full", [] { writeText(2, "i"); }},
       {"before a read that the system serves", [] { readOne(1); }},
       {"before a write through another channel", [] { writeText(3, "x"); }},
+      {"before the cut", [] { cutAtPosition(2); }},
+      {"before another channel reads the file",
+       [] {
+         openChannel(name("OUT.BMP"), 4);
+         readOne(4);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
