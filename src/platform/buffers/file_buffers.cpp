@@ -2,7 +2,8 @@
 //
 // Each open handle is noted with the file it is on and two pointers: the
 // DOS file pointer the core moves, and where the operating system's own
-// pointer stands, so that a seek is made only when a raw transfer needs it.
+// pointer stands, so that a seek is made only when a raw transfer needs it
+// (on DOS, before every raw transfer).
 // One cache block holds bytes of one file; one buffer holds bytes written
 // through one handle, in one run from one offset.
 #include "platform/buffers/file_buffers.h"
@@ -35,8 +36,9 @@ struct HandleNote {
   raw::FileIdentity identity;
   int64_t pointer;     // the DOS file pointer
   int64_t rawPointer;  // the operating system's pointer, or unknownPointer
-  // A write-out of this handle's bytes that another handle's call made and
-  // that failed: reported by this handle's next write or writeHeldBytes.
+  // A write-out of this handle's bytes that failed where no caller could be
+  // told (an open that found no free note): told by the next call that
+  // writes this handle's bytes out.
   bool failedWriteOut;
   Result failure;
 };
@@ -159,8 +161,8 @@ bool writeOutFailed(const Result& result) {
   return !platform::succeeded(result) || result.value > 0;
 }
 
-// A write-out that a call through another handle needs first: a failure is
-// kept for the handle whose bytes they were.
+// A write-out whose failure no caller can be told now: it is kept for the
+// handle whose bytes they were.
 void writeOutForAnother() {
   HandleNote* owner = held.owner;
   Result result = writeOutHeld();
