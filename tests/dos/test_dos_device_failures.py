@@ -135,6 +135,15 @@ class HeldBytes(unittest.TestCase):
                 self.assertEqual(lengths[0], 0)
                 self.assertEqual(lengths[-1], len(good))
 
+    def test_a_write_protected_disk_at_a_write_out_then_the_disk_reset(self):
+        outcome, faults = run_spec(f"40:00:39:0000:{FIRST_HANDLE:02X}:01 0D:0C:39:0000")
+        self.assertEqual(outcome.status, 70)
+        self.assertEqual(report_of(outcome), "Permission denied" + AT + FIRST_COPY)
+        self.assertTrue(faults.startswith("answers=03 00 FE"), faults)
+        data = outcome.files["SPOT.BMP"]
+        self.assertGreater(len(data), 0)
+        self.assertEqual(data, self.good["SPOT.BMP"][:len(data)])
+
     def test_a_failed_read_of_a_block_finds_the_bytes_before_it_written(self):
         with open(SAMPLE, "rb") as f:
             sample = f.read()
