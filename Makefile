@@ -20,7 +20,7 @@ PREFIX ?= /usr/local
 # configures the tree anew instead of building a stale one.
 STAMP = $(BUILD)/.configured-with
 
-.PHONY: all configure deps run test bench install dos clean
+.PHONY: all configure deps run test bench install dos dos-bench clean
 
 all: configure
 	cmake --build $(BUILD) --target wexaimgr -j $(JOBS)
@@ -73,6 +73,11 @@ dos:
 	cmake --build $(DOS_BUILD) -j $(JOBS)
 	@cmake -DCOM=$(DOS_BUILD)/WEXAIMGR.COM -DELF=$(DOS_BUILD)/WEXAIMGR.COM.elf \
 	  -P src/platform/dos/report_com.cmake
+
+# Times the DOS program in DOSBox at a fixed cycle count, in emulated time,
+# beside a bare block reader (bench/README.md has the figures).
+dos-bench: dos
+	bench/dos_bench.py --dos-dir $(DOS_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(DOS_BUILD)

@@ -8,7 +8,7 @@
 #include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
-#include "platform/host/file_buffers.h"
+#include "platform/buffers/file_buffers.h"
 #include "support/test_platform.h"
 
 using namespace testworld;
@@ -44,7 +44,7 @@ Text name(const char* text) {
 
 void setUpWorld(const Bytes& input, bool plain) {
   resetWorld();
-  host::plainFileAccess = plain;
+  buffers::plainFileAccess = plain;
   world().recordCalls = false;
   addFile("C:\\GAME\\IN.PET", input);
 }

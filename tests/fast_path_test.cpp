@@ -11,7 +11,7 @@
 #include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
-#include "platform/host/file_buffers.h"
+#include "platform/buffers/file_buffers.h"
 #include "support/test_platform.h"
 
 using namespace testworld;
@@ -28,8 +28,8 @@ struct Buffers {
   uint16_t readBlock;
   uint16_t writeBuffer;
 };
-const Buffers fullBuffers = {uint16_t(host::readBlockCapacity),
-                             uint16_t(host::writeBufferCapacity)};
+const Buffers fullBuffers = {uint16_t(buffers::readBlockCapacity),
+                             uint16_t(buffers::writeBufferCapacity)};
 
 // The faults both paths meet.
 struct Faults {
@@ -39,9 +39,9 @@ struct Faults {
 
 void setUpWorld(const Bytes& input, bool plain, const Buffers& buffers, const Faults& faults) {
   resetWorld();
-  host::plainFileAccess = plain;
-  host::readBlockLength = buffers.readBlock;
-  host::writeBufferLength = buffers.writeBuffer;
+  buffers::plainFileAccess = plain;
+  buffers::readBlockLength = buffers.readBlock;
+  buffers::writeBufferLength = buffers.writeBuffer;
   addFile(inputPath, input);
   world().recordCalls = false;
   world().diskRoom = faults.diskRoom;
@@ -185,7 +185,7 @@ TEST(FastPath, RandomInputsGiveWhatThePlainPathGives) {
   for (int round = 0; round < 120; ++round) {
     Buffers buffers = bufferChoices[choose(rng)];
     size_t size = large(rng) == 0 ? largeSize(rng) : smallSize(rng);
-    size_t block = large(rng) < 5 ? buffers.readBlock : host::readBlockCapacity;
+    size_t block = large(rng) < 5 ? buffers.readBlock : buffers::readBlockCapacity;
     Bytes input = randomInput(rng, size, block);
     int skipped = skip(rng);
     SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(size) + " bytes, block " +

@@ -9,8 +9,9 @@
 #include <map>
 #include <set>
 
+#include "base/error_codes.h"
 #include "base/message_catalog.h"
-#include "platform/host/file_buffers.h"
+#include "platform/buffers/file_buffers.h"
 #include "run/fault_location.h"
 #include "support/channel_helpers.h"
 #include "support/test_platform.h"
@@ -242,7 +243,7 @@ TEST(FaultSweep, EveryFailedCallEndsCleanlyAndKeepsWhatWasWritten) {
 TEST(FaultSweep, WithTheHostsBuffersEveryFailedCallEndsCleanlyToo) {
   Plain plain = plainRun();
   setUpRun(plain.input);
-  host::plainFileAccess = false;
+  buffers::plainFileAccess = false;
   ASSERT_EQ(runProgram(), 0);
   ASSERT_EQ(world().stdoutBytes, plain.stdoutBytes);
   std::vector<CallRecord> calls = world().calls;
@@ -265,7 +266,7 @@ TEST(FaultSweep, WithTheHostsBuffersEveryFailedCallEndsCleanlyToo) {
       SCOPED_TRACE(std::string(call.service) + " #" + std::to_string(number) + " at site " +
                    std::to_string(call.site) + ": " + failure.what);
       setUpRun(plain.input);
-      host::plainFileAccess = false;
+      buffers::plainFileAccess = false;
       world().faults = {Fault{number, failure.result, failure.extendedError}};
       int status = runProgram();
       if (std::string(call.service) == "readFile") {

@@ -8,7 +8,7 @@
 #include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
-#include "platform/host/file_buffers.h"
+#include "platform/buffers/file_buffers.h"
 #include "process/error_stop.h"
 #include "process/process.h"
 #include "support/channel_helpers.h"
@@ -30,7 +30,7 @@ Bytes pattern(size_t count) {
 // A fresh world with the host's buffers on.
 void resetBufferedWorld() {
   resetWorld();
-  host::plainFileAccess = false;
+  buffers::plainFileAccess = false;
 }
 
 const uint8_t* bytesOf(const char* text) {
@@ -53,7 +53,7 @@ std::string contentOf(const std::string& path) {
 
 TEST(ReadCache, ReadsOneByteAtATimeMakeOneSystemReadPerBlock) {
   resetBufferedWorld();
-  const size_t size = 3 * host::readBlockCapacity + 1000;
+  const size_t size = 3 * buffers::readBlockCapacity + 1000;
   Bytes input = pattern(size);
   addFile("C:\\GAME\\BIG.DAT", input);
   EXPECT_FALSE(runCore([&] {
@@ -215,8 +215,8 @@ TEST(WriteBuffer, HeldBytesReachTheFileExactlyWhenTheyMust) {
        [](const Handles& h) { platform::writeFile(h.h2, bytesOf("Z"), 1); }, true},
       {"a write through a handle on another file",
        [](const Handles& h) { platform::writeFile(h.h3, bytesOf("Z"), 1); }, true},
-      {"a read through a handle on another file",
-       [&](const Handles& h) { platform::readFile(h.h3, &byte, 1); }, false},
+      {"a read through a handle on another file, which the system serves",
+       [&](const Handles& h) { platform::readFile(h.h3, &byte, 1); }, true},
       {"a seek through the same handle", [](const Handles& h) { platform::movePointer(h.h1, 9); },
        false},
       {"a seek and a write elsewhere through the same handle",
@@ -271,7 +271,7 @@ TEST(WriteBuffer, EveryEndOfTheProcessWritesHeldBytesOut) {
 
 TEST(WriteBuffer, AFullBufferGoesOutInOneWrite) {
   resetBufferedWorld();
-  host::writeBufferLength = 100;
+  buffers::writeBufferLength = 100;
   uint16_t handle = openHandle("C:\\GAME\\OUT.BMP");
   Bytes bytes = pattern(250);
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -320,11 +320,17 @@ TEST(WriteBuffer, HeldBytesThatDoNotFitAreAShortWrite) {
       {"when the buffer is full", [] { writeText(2, "i"); }},
       {"before a read that the system serves", [] { readOne(1); }},
       {"before a write through another channel", [] { writeText(3, "x"); }},
+      {"before the cut", [] { cutAtPosition(2); }},
+      {"before another channel reads the file",
+       [] {
+         openChannel(name("OUT.BMP"), 4);
+         readOne(4);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     resetBufferedWorld();
-    host::writeBufferLength = 8;
+    buffers::writeBufferLength = 8;
     addFile("C:\\GAME\\IN.DAT", "in");
     bool returned = false;
     EXPECT_EQ(runCore([&] {
@@ -359,21 +365,24 @@ TEST(WriteBuffer, ARefusedWriteOutIsTheWritesRefusal) {
   EXPECT_EQ(world().stdoutBytes.find("in module"), world().stdoutBytes.rfind("in module"));
 }
 
-TEST(WriteBuffer, AWriteOutThatAnotherHandleNeededReportsToTheWriter) {
+TEST(WriteBuffer, AWriteOutThatAnotherHandleNeededFailsThatCallAndNamesTheWriter) {
   resetBufferedWorld();
   world().diskRoom = 2;
   uint16_t writer = openHandle("C:\\GAME\\OUT.BMP");
   uint16_t reader = openHandle("C:\\GAME\\OUT.BMP");
   EXPECT_EQ(platform::writeFile(writer, bytesOf("abcd"), 4).value, 4);
   uint8_t byte = 0;
-  // The reader's read is its own and succeeds; the writer hears of it next.
+  // The reader's read is not made; the failure is the writer's, told once.
+  EXPECT_EQ(platform::readFile(reader, &byte, 1).error, platform::writeOutFailed);
+  EXPECT_EQ(byte, 0);
+  EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "ab");
+  platform::FailedWriteOut failed = platform::failedWriteOut();
+  EXPECT_EQ(failed.handle, writer);
+  EXPECT_TRUE(platform::succeeded(failed.result));
+  EXPECT_EQ(failed.result.value, 2);
+  EXPECT_EQ(platform::writeHeldBytes(writer).value, 0);
   EXPECT_EQ(platform::readFile(reader, &byte, 1).value, 1);
   EXPECT_EQ(byte, 'a');
-  EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "ab");
-  platform::Result held = platform::writeHeldBytes(writer);
-  EXPECT_TRUE(platform::succeeded(held));
-  EXPECT_EQ(held.value, 2);
-  EXPECT_EQ(platform::writeHeldBytes(writer).value, 0);
 }
 
 TEST(WriteBuffer, MoreHandlesThanTheBuffersCanNoteTurnThemOff) {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host/file_buffers.h"
+#include "platform/buffers/file_buffers.h"
 #include "platform/posix/host_signals.h"
 #include "platform/services.h"
 #include "support/host_folder.h"
@@ -22,12 +22,12 @@ class HostBuffers : public HostFolder {
  protected:
   void SetUp() override {
     HostFolder::SetUp();
-    host::resetFileBuffers();
-    host::plainFileAccess = false;
+    buffers::resetFileBuffers();
+    buffers::plainFileAccess = false;
   }
   void TearDown() override {
-    host::resetFileBuffers();
-    host::plainFileAccess = true;
+    buffers::resetFileBuffers();
+    buffers::plainFileAccess = true;
     HostFolder::TearDown();
   }
 

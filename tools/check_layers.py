@@ -21,9 +21,8 @@ CORE_ORDER = ["base", "files", "extract", "run", "process"]
 # platforms themselves, which do not include one another.
 PLATFORM_USES = {
     "platform": [],
-    "platform/host": ["platform"],
     "platform/buffers": ["platform"],
-    "platform/posix": ["platform", "platform/host", "platform/buffers"],
+    "platform/posix": ["platform", "platform/buffers"],
     "platform/dos": ["platform", "platform/buffers"],
     "platform/windows": ["platform", "platform/buffers"],
 }

@@ -19,8 +19,6 @@ struct ChannelRecord {
   bool open;
   bool endFlag;
   bool device;
-  // Written since the platform was last asked to write out what it holds.
-  bool mayHoldBytes;
   uint8_t number;
   uint16_t handle;
   int32_t position;
@@ -146,6 +144,8 @@ void openWithAccessRule(const char* path, MissingFile missing, uint16_t& handle)
   }
 }
 
+[[noreturn]] void raiseFailedWriteOut();
+
 // Moves the file pointer to the channel's position before a transfer of
 // count bytes.
 void seekForTransfer(const ChannelRecord& record, size_t count) {
@@ -155,6 +155,7 @@ void seekForTransfer(const ChannelRecord& record, size_t count) {
   }
   platform::Result moved = platform::movePointer(record.handle, record.position);
   if (!platform::succeeded(moved)) {
+    if (moved.error == platform::writeOutFailed) raiseFailedWriteOut();
     raiseIfDeviceFailure(moved);
     raiseError(RunErrorCode::BadRecordNumber);
   }
@@ -172,28 +173,32 @@ void seekForTransfer(const ChannelRecord& record, size_t count) {
   raiseShortWrite(record.device);
 }
 
-// Asks the platform to write out the bytes it holds for the channel; a
-// failure is the failure of a write.
-void writeOutRecord(ChannelRecord& record) {
-  record.mayHoldBytes = false;
-  platform::Result out = platform::writeHeldBytes(record.handle);
+// The answer of a write-out of the bytes held for record: a failure is the
+// failure of a write.
+void judgeWriteOut(ChannelRecord& record, const platform::Result& out) {
   if (!platform::succeeded(out)) raiseTransferFailure(out, record.device);
   if (out.value > 0) releaseAfterShortWrite(record);
 }
 
-// Held bytes of every channel but this one go out before a write through it,
-// as they would have gone out before it without the holding.
-void writeOutOtherChannels(const ChannelRecord& record) {
-  for (ChannelRecord& other : records) {
-    if (other.open && other.mayHoldBytes && &other != &record) writeOutRecord(other);
+// A write-out that the buffers made before another call and that failed:
+// it ends the run as the write of the channel whose bytes they were.
+[[noreturn]] void raiseFailedWriteOut() {
+  platform::FailedWriteOut failed = platform::failedWriteOut();
+  const platform::Result& out = failed.result;
+  for (ChannelRecord& record : records) {
+    if (record.open && record.handle == failed.handle) {
+      judgeWriteOut(record, out);
+      break;
+    }
   }
+  if (!platform::succeeded(out)) raiseTransferFailure(out, false);
+  raiseError(RunErrorCode::DiskFull);
 }
 
-bool isHeldAnywhere() {
-  for (const ChannelRecord& record : records) {
-    if (record.open && record.mayHoldBytes) return true;
-  }
-  return false;
+// A read, write or cut that failed, itself or in the write-out before it.
+[[noreturn]] void raiseCallFailure(const platform::Result& result, bool device) {
+  if (result.error == platform::writeOutFailed) raiseFailedWriteOut();
+  raiseTransferFailure(result, device);
 }
 
 // Bytes at hand for the channel, cut to the positions a read can reach.
@@ -203,16 +208,6 @@ platform::BytesAtHand platformBytesAtHand(const ChannelRecord& record) {
   uint32_t reachable = uint32_t(std::numeric_limits<int32_t>::max() - record.position);
   if (at.count > reachable) at.count = uint16_t(reachable);
   return at;
-}
-
-// A read that the operating system must serve may fail: every held byte
-// reaches the system first, so that a full disk is met before it, as it
-// would be without the holding.
-void writeOutBeforeSystemRead(const ChannelRecord& record, size_t count) {
-  if (!isHeldAnywhere() || platformBytesAtHand(record).count >= count) return;
-  for (ChannelRecord& other : records) {
-    if (other.open && other.mayHoldBytes) writeOutRecord(other);
-  }
 }
 
 }  // namespace
@@ -247,7 +242,6 @@ void openChannel(const Text& name, unsigned number, MissingFile missing) {
   record->open = true;
   record->endFlag = false;
   record->device = false;
-  record->mayHoldBytes = false;
   record->number = uint8_t(number);
   record->handle = handle;
   record->position = 0;
@@ -268,10 +262,9 @@ void openChannel(const Text& name, unsigned number, MissingFile missing) {
 void readBytes(unsigned number, std::span<uint8_t> buffer) {
   ChannelRecord& record = openRecord(number);
   if (buffer.empty()) return;
-  writeOutBeforeSystemRead(record, buffer.size());
   seekForTransfer(record, buffer.size());
   platform::Result read = platform::readFile(record.handle, buffer.data(), uint16_t(buffer.size()));
-  if (!platform::succeeded(read)) raiseTransferFailure(read, record.device);
+  if (!platform::succeeded(read)) raiseCallFailure(read, record.device);
   size_t got = read.value;
   // A device has no file pointer, so its position is not kept.
   if (!record.device) record.position += int32_t(got);
@@ -287,15 +280,13 @@ void readBytes(unsigned number, std::span<uint8_t> buffer) {
 void writeBytes(unsigned number, std::span<const uint8_t> bytes) {
   ChannelRecord& record = openRecord(number);
   if (bytes.empty()) return;
-  writeOutOtherChannels(record);
   seekForTransfer(record, bytes.size());
   platform::Result written =
       platform::writeFile(record.handle, bytes.data(), uint16_t(bytes.size()));
-  if (!platform::succeeded(written)) raiseTransferFailure(written, record.device);
+  if (!platform::succeeded(written)) raiseCallFailure(written, record.device);
   if (!record.device) record.position += int32_t(written.value);
   record.endFlag = false;
   if (written.value < bytes.size()) releaseAfterShortWrite(record);
-  record.mayHoldBytes = true;
 }
 
 bool atEnd(unsigned number) {
@@ -316,7 +307,7 @@ void takeBytesAtHand(unsigned number, uint16_t count) {
 
 void writeOutChannel(unsigned number) {
   ChannelRecord& record = openRecord(number);
-  if (record.mayHoldBytes) writeOutRecord(record);
+  judgeWriteOut(record, platform::writeHeldBytes(record.handle));
 }
 
 void closeChannel(unsigned number) {
@@ -325,8 +316,7 @@ void closeChannel(unsigned number) {
   // The number is free whatever the close answers; held bytes go out first,
   // and their failure is the first to report.
   record->open = false;
-  platform::Result out = {0, 0, {}};
-  if (record->mayHoldBytes) out = platform::writeHeldBytes(record->handle);
+  platform::Result out = platform::writeHeldBytes(record->handle);
   platform::Result closed = platform::closeFile(record->handle);
   if (!platform::succeeded(out)) raiseTransferFailure(out, record->device);
   if (out.value > 0) raiseShortWrite(record->device);
@@ -336,11 +326,9 @@ void closeChannel(unsigned number) {
 void cutAtPosition(unsigned number) {
   ChannelRecord& record = openRecord(number);
   if (record.device) return;
-  writeOutOtherChannels(record);
-  if (record.mayHoldBytes) writeOutRecord(record);
   seekForTransfer(record, 0);
   platform::Result cut = platform::writeFile(record.handle, nullptr, 0);
-  if (!platform::succeeded(cut)) raiseTransferFailure(cut, false);
+  if (!platform::succeeded(cut)) raiseCallFailure(cut, false);
 }
 
 bool channelHoldsFile(unsigned number, const Text& name) {

@@ -72,6 +72,7 @@ inline bool succeeded(const Result& result) {
 // Device-information bits (function 4400h).
 inline constexpr uint16_t deviceIsConsoleInput = 0x0001;
 inline constexpr uint16_t deviceIsConsoleOutput = 0x0002;
+inline constexpr uint16_t deviceIsNul = 0x0004;
 inline constexpr uint16_t deviceIsCharacter = 0x0080;
 
 // Open access codes (function 3Dh).
@@ -123,21 +124,33 @@ uint16_t extendedError();
 // the file open on handle.
 bool sameFile(uint16_t handle, const char* path);
 
-// --- Bytes a platform holds between the core and the file (a host's read
-// cache and write buffer; a platform without them holds none) ---
+// --- Bytes the file buffers hold between the core and the file: a read
+// cache and a write buffer (src/platform/buffers/, over every platform's raw
+// file calls). They decide when written bytes go out; the core asks for it
+// only where a picture or a channel ends. ---
 struct BytesAtHand {
   const uint8_t* bytes;
   uint16_t count;
 };
 // The bytes that reads of handle's file from position on would give, as far
-// as the platform already has them, without asking the operating system.
-// Valid until the next file service call. None (count 0) on a platform that
-// reads straight from the file, and never for a device.
+// as the buffers already have them, without asking the operating system.
+// Valid until the next file service call. None (count 0) on the plain path,
+// and never for a device.
 BytesAtHand bytesAtHand(uint16_t handle, int32_t position);
 // Writes out the bytes that earlier writes on handle left waiting. value:
 // how many of them did not fit (a short write); a refusal as for writeFile.
-// Where written bytes never wait: nothing to do, success with value 0.
+// Success with value 0 when nothing waits.
 Result writeHeldBytes(uint16_t handle);
+// A file service that had to write out held bytes first (of its own handle
+// or another's) and whose write-out failed does nothing else and answers
+// with this error; failedWriteOut() then says whose bytes they were and how
+// the write-out went, in the terms of writeHeldBytes.
+inline constexpr uint16_t writeOutFailed = 0xFF00;
+struct FailedWriteOut {
+  uint16_t handle;
+  Result result;
+};
+FailedWriteOut failedWriteOut();
 
 // --- Standard handles and the keyboard through DOS (06h, 3Fh, 0Ch) ---
 void writeStandardOutput(uint8_t byte);

@@ -192,13 +192,16 @@ class Session:
             screens=()):
         """Runs WEXAIMGR with the command tail args.
 
-        stdin: bytes for a redirected standard input, or None for the console.
+        stdin: bytes for a redirected standard input, a DOS device name (str)
+        to redirect it from, or None for the console.
         stdout: True to redirect standard output to a file, False for the console.
         screens: names to save: "end" (the screen after the run) or "snapN"
         (the key feeder's N-th snapshot).
         """
         command = r"D:\WEXAIMGR.COM" + (" " + args if args else "")
-        if stdin is not None:
+        if isinstance(stdin, str):
+            command += " < " + stdin
+        elif stdin is not None:
             self.put("IN.TXT", stdin)
             command += r" < D:\IN.TXT"
         if stdout:

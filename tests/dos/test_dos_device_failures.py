@@ -5,17 +5,24 @@ FAULTS.COM makes the first call of a DOS function fail the way DOS does
 (INT 24h with the failure's kind, flags and device) and keeps the handler's
 answer: Fail (03) from DOS 3.10 on where DOS allows it, otherwise the handler
 returns straight to the program (FF, no answer); Ignore (00) during the disk
-reset that follows a write-protect failure.
+reset that follows a write-protect failure. A fault may name the handle it
+waits for and how many of its calls go through first: so a write-out of the
+held bytes of each picture file, and each read of a block of the input, is
+made to fail in turn.
 """
 
 import os
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
-from dosbox_support import Session, skip_unless_ready
+from dosbox_support import SAMPLE, Session, run_host, skip_unless_ready
 
 AT = " in module WEXAIMGR at address 0EB3:"
 OPEN_INPUT, OPEN_FIRST_OUTPUT, FIRST_SCAN = "01F4", "0213", "0238"
+FIRST_COPY, CUT_FIRST, SECOND_COPY, CUT_SECOND = "0290", "029B", "031E", "0329"
+# The handles DOS gives the input and the two picture files.
+INPUT_HANDLE, FIRST_HANDLE, SECOND_HANDLE = 5, 6, 7
+MARKER, PICTURE, HEADER, BLOCK = b"\x88\x35\x00\x00", 9704, 14, 4096
 DISK_READ, DISK_WRITE = 0x38, 0x39  # Ignore, Retry and Fail allowed
 CHARACTER = 0xB8                    # not a disk, Ignore, Retry and Fail allowed
 NO_FAIL = 0x30                      # a disk read that DOS will not let fail
@@ -76,6 +83,91 @@ class DeviceFailures(unittest.TestCase):
                 self.assertEqual(faults.split(" break=")[0],
                                  "answers=" + " ".join(answers + ["FE"] * (4 - len(answers))))
                 self.assertIn("SPOT.PET", outcome.files)
+
+
+def run_spec(spec):
+    with Session() as session:
+        outcome = session.run("SPOT.PET", before=[r"D:\FAULTS " + spec],
+                              after=[r"D:\FAULTS /R D:\FAULTS.TXT"])
+        return outcome, session.read_d("FAULTS.TXT").decode()
+
+
+def report_of(outcome):
+    return outcome.stdout.split(b"\r\n")[-2].decode()
+
+
+class HeldBytes(unittest.TestCase):
+    """Each write-out of held bytes that fails leaves in the file exactly the
+    bytes of the write-outs before it and ends the run where the copy or the
+    cut was; a read of a block that fails finds every byte copied before it
+    in the file, as the program that reads and writes byte by byte leaves
+    it."""
+
+    @classmethod
+    def setUpClass(cls):
+        _, _, cls.good = run_host("SPOT.PET", b"")
+
+    def test_each_write_out_of_each_picture_fails_in_turn(self):
+        sweeps = [("SPOT.BMP", FIRST_HANDLE, FIRST_COPY, CUT_FIRST, 10),
+                  ("SPO2.BMP", SECOND_HANDLE, SECOND_COPY, CUT_SECOND, 10)]
+        specs = [f"40:0A:39:0000:{handle:02X}:{k:02X}"
+                 for _, handle, _, _, count in sweeps for k in range(count)]
+        with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+            results = list(pool.map(run_spec, specs))
+        for index, (name, _, copy_site, cut_site, count) in enumerate(sweeps):
+            good = self.good[name]
+            lengths = []
+            for k in range(count):
+                outcome, _ = results[index * count + k]
+                if outcome.status == 0:
+                    break
+                with self.subTest(picture=name, write_out=k):
+                    self.assertEqual(outcome.status, 25)
+                    data = outcome.files[name]
+                    self.assertEqual(data, good[:len(data)])
+                    site = cut_site if len(data) == len(good) else copy_site
+                    self.assertEqual(report_of(outcome), "Device fault" + AT + site)
+                    lengths.append(len(data))
+            with self.subTest(picture=name):
+                # Several write-outs, each adding bytes, the last one the cut's.
+                self.assertGreater(len(lengths), 3)
+                self.assertEqual(lengths, sorted(set(lengths)))
+                self.assertEqual(lengths[0], 0)
+                self.assertEqual(lengths[-1], len(good))
+
+    def test_a_write_protected_disk_at_a_write_out_then_the_disk_reset(self):
+        outcome, faults = run_spec(f"40:00:39:0000:{FIRST_HANDLE:02X}:01 0D:0C:39:0000")
+        self.assertEqual(outcome.status, 70)
+        self.assertEqual(report_of(outcome), "Permission denied" + AT + FIRST_COPY)
+        self.assertTrue(faults.startswith("answers=03 00 FE"), faults)
+        data = outcome.files["SPOT.BMP"]
+        self.assertGreater(len(data), 0)
+        self.assertEqual(data, self.good["SPOT.BMP"][:len(data)])
+
+    def test_a_failed_read_of_a_block_finds_the_bytes_before_it_written(self):
+        with open(SAMPLE, "rb") as f:
+            sample = f.read()
+        first = sample.find(MARKER) + 4
+        second = sample.find(MARKER, first + PICTURE - 1) + 4
+        cases = []
+        for k in range(1, 6):
+            at = k * BLOCK
+            if first <= at < first + PICTURE:
+                cases.append((k, FIRST_COPY, {"SPOT.BMP": HEADER + at - first}))
+            elif second <= at < second + PICTURE:
+                cases.append((k, SECOND_COPY, {"SPOT.BMP": HEADER + PICTURE,
+                                               "SPO2.BMP": HEADER + at - second}))
+        specs = [f"3F:07:38:0000:{INPUT_HANDLE:02X}:{k:02X}" for k, _, _ in cases]
+        with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+            results = list(pool.map(run_spec, specs))
+        self.assertGreater(len(cases), 3)
+        for (k, site, lengths), (outcome, faults) in zip(cases, results):
+            with self.subTest(block=k):
+                self.assertEqual(outcome.status, 72)
+                self.assertEqual(report_of(outcome), "Disk-media error" + AT + site)
+                self.assertTrue(faults.startswith("answers=03 FE"), faults)
+                for name, length in lengths.items():
+                    self.assertEqual(outcome.files[name], self.good[name][:length], name)
 
 
 class BreakChecking(unittest.TestCase):

@@ -60,6 +60,14 @@ class SameAsHost(unittest.TestCase):
 
 
 class DosOnly(unittest.TestCase):
+    def test_standard_input_on_nul_has_ended(self):
+        status, stdout, files = run_host("", b"")
+        with Session() as session:
+            dos = session.run("", stdin="NUL")
+        self.assertEqual(dos.stdout, stdout)
+        self.assertEqual((dos.status, status), (62, 62))
+        self.assertEqual(sorted(dos.files), sorted(files))
+
     def test_root_of_a_missing_drive(self):
         # DOS refuses the open with "path not found"; the host, which has no
         # other drives, says "Device unavailable" for every path on one.

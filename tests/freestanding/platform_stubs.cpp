@@ -123,6 +123,9 @@ BytesAtHand bytesAtHand(uint16_t, int32_t) {
 Result writeHeldBytes(uint16_t) {
   return none();
 }
+FailedWriteOut failedWriteOut() {
+  return {0, none()};
+}
 void writeStandardOutput(uint8_t) {}
 bool readStandardInput(uint8_t&) {
   return false;

@@ -3,13 +3,13 @@
 // the host's buffers turn them on for themselves.
 #include <gtest/gtest.h>
 
-#include "platform/host/file_buffers.h"
+#include "platform/buffers/file_buffers.h"
 
 namespace {
 
 class PlainPathByDefault : public ::testing::Environment {
  public:
-  void SetUp() override { host::plainFileAccess = true; }
+  void SetUp() override { buffers::plainFileAccess = true; }
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new PlainPathByDefault);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/process_values.h"
-#include "platform/host/file_buffers.h"
-#include "platform/host/raw_files.h"
+#include "platform/buffers/file_buffers.h"
+#include "platform/buffers/raw_files.h"
 #include "process/process.h"
 #include "run/fault_location.h"
 #include "run/screen.h"
@@ -71,8 +71,8 @@ void resetWorld() {
   current = World{};
   // The world starts on the plain path, one raw operation for each service
   // call, as on DOS; a test of the host's buffers turns them on.
-  host::resetFileBuffers();
-  host::plainFileAccess = true;
+  buffers::resetFileBuffers();
+  buffers::plainFileAccess = true;
   current.directories = {"C:\\", "C:\\GAME"};
   current.cells.assign(size_t(current.columns) * current.rows, Cell{});
 }
@@ -183,7 +183,7 @@ void diskReset() {
 }
 
 [[noreturn]] void endProcess(uint8_t status) {
-  host::writeOutHeldBytesAtEnd();
+  buffers::writeOutHeldBytesAtEnd();
   throw testworld::ProcessEnded{status, false};
 }
 

@@ -1,5 +1,8 @@
-// The file services over INT 21h. A failure that DOS reported through its
-// critical-error interrupt during a call comes back in the result.
+// The file services over INT 21h: the raw file operations beneath the file
+// buffers, and the drive and directory services. A failure that DOS
+// reported through its critical-error interrupt during a call comes back in
+// the result.
+#include "platform/buffers/raw_files.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/interrupts.h"
 #include "platform/services.h"
@@ -45,6 +48,46 @@ platform::Result transfer(uint16_t ax, uint16_t handle, const uint8_t* bytes, ui
 
 char directoryBuffer[platform::dosDirectoryLength];
 
+// DOS knows a file only by its full path, which the channels build the same
+// way for every open of the same file: each handle is noted with a hash of
+// the path it was opened by, its identity for the buffers.
+struct OpenedPath {
+  bool inUse;
+  uint16_t handle;
+  raw::FileIdentity identity;
+};
+constexpr unsigned openedPathCount = 8;
+OpenedPath openedPaths[openedPathCount];
+
+// Two FNV-1a hashes of the path, with different offsets: 64 bits of
+// identity from 32-bit arithmetic.
+raw::FileIdentity identityOf(const char* path) {
+  uint32_t first = 2166136261u;
+  uint32_t second = 0x811C9DC5u ^ 0x5A5A5A5Au;
+  for (const char* c = path; *c != 0; ++c) {
+    first = (first ^ uint8_t(*c)) * 16777619u;
+    second = (second ^ uint8_t(*c)) * 16777619u;
+  }
+  return {uint8_t(path[0]), (uint64_t(first) << 32) | second};
+}
+
+void notePath(const platform::Result& opened, const char* path) {
+  if (!platform::succeeded(opened)) return;
+  for (OpenedPath& entry : openedPaths) {
+    if (!entry.inUse) {
+      entry = {true, opened.value, identityOf(path)};
+      return;
+    }
+  }
+}
+
+OpenedPath* openedPathOf(uint16_t handle) {
+  for (OpenedPath& entry : openedPaths) {
+    if (entry.inUse && entry.handle == handle) return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 namespace platform {
@@ -68,16 +111,28 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
   return result;
 }
 
-Result openFile(const char* path, uint8_t access, OpenIntent) {
+}  // namespace platform
+
+namespace raw {
+
+using platform::Result;
+
+Result openFile(const char* path, uint8_t access, platform::OpenIntent) {
   // Sharing bits 0: compatibility mode.
-  return pathCall(uint16_t(0x3D00 | access), path, 0);
+  Result opened = pathCall(uint16_t(0x3D00 | access), path, 0);
+  notePath(opened, path);
+  return opened;
 }
 
 Result createFile(const char* path) {
-  return pathCall(0x3C00, path, 0);
+  Result created = pathCall(0x3C00, path, 0);
+  notePath(created, path);
+  return created;
 }
 
 Result closeFile(uint16_t handle) {
+  OpenedPath* entry = openedPathOf(handle);
+  if (entry != nullptr) entry->inUse = false;
   return handleCall(0x3E00, handle);
 }
 
@@ -96,6 +151,21 @@ Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
   return transfer(0x4000, handle, bytes, count);
 }
+
+// A disk file: the handle was noted at its open and DOS does not report it
+// as a character device.
+bool fileIdentity(uint16_t handle, FileIdentity& identity) {
+  OpenedPath* entry = openedPathOf(handle);
+  if (entry == nullptr) return false;
+  Result info = platform::deviceInformation(handle);
+  if (!platform::succeeded(info) || (info.value & platform::deviceIsCharacter) != 0) return false;
+  identity = entry->identity;
+  return true;
+}
+
+}  // namespace raw
+
+namespace platform {
 
 Result deviceInformation(uint16_t handle) {
   dos::Registers registers = dos::registersFor(0x4400);
@@ -126,15 +196,6 @@ uint16_t extendedError() {
 // themselves.
 bool sameFile(uint16_t, const char*) {
   return false;
-}
-
-// Reads and writes go straight to DOS: no bytes are held between them.
-BytesAtHand bytesAtHand(uint16_t, int32_t) {
-  return {nullptr, 0};
-}
-
-Result writeHeldBytes(uint16_t) {
-  return {0, 0, {false, FailureKind::GeneralFailure, false, false}};
 }
 
 }  // namespace platform

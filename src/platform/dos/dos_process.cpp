@@ -1,5 +1,6 @@
 // The process services over INT 21h and INT 20h, the command tail in the
 // program segment prefix, and the standard handles.
+#include "platform/buffers/file_buffers.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/interrupts.h"
 #include "platform/services.h"
@@ -46,13 +47,18 @@ void setBreakChecking(uint8_t setting) {
 }
 
 void diskReset() {
+  // Held bytes go out first, as DOS's own buffers would have held them. A
+  // write-out that fails again is answered as the reset's own failures are:
+  // the failure being reported is the first one.
   dos::ignoreDeviceFailures(true);
+  buffers::writeOutHeldBytesAtEnd();
   dos::dosCall(0x0D00);
   dos::ignoreDeviceFailures(false);
   dos::clearDeviceFailure();
 }
 
 [[noreturn]] void endProcess(uint8_t status) {
+  buffers::writeOutHeldBytesAtEnd();
   dos::dosCall(uint16_t(0x4C00 | status));
   for (;;) {
   }
@@ -84,6 +90,17 @@ void writeStandardOutput(uint8_t byte) {
 }
 
 bool readStandardInput(uint8_t& byte) {
+  // Standard input on the NUL device has ended: DOSBox's NUL reports every
+  // read as complete, so the device's own bit decides, once.
+  static uint8_t onNul = 2;
+  if (onNul == 2) {
+    Result input = deviceInformation(0);
+    onNul = succeeded(input) && (input.value & deviceIsCharacter) != 0 &&
+                    (input.value & deviceIsNul) != 0
+                ? 1
+                : 0;
+  }
+  if (onNul == 1) return false;
   dos::Registers registers = dos::registersFor(0x3F00);
   registers.bx = 0;
   registers.cx = 1;

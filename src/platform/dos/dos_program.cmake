@@ -22,8 +22,10 @@ set(WEXAIMGR_DOS_BASE_SOURCES
   ${WEXAIMGR_DOS_DIR}/memory.cpp
 )
 
-# The DOS platform layer under the core.
+# The DOS platform layer under the core, with the file buffers over its
+# raw file calls.
 set(WEXAIMGR_DOS_PLATFORM_SOURCES
+  ${WEXAIMGR_DOS_SOURCE_DIR}/src/platform/buffers/file_buffers.cpp
   ${WEXAIMGR_DOS_DIR}/bios_keyboard.cpp
   ${WEXAIMGR_DOS_DIR}/bios_video.cpp
   ${WEXAIMGR_DOS_DIR}/critical_error.cpp

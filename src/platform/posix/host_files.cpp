@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/raw_files.h"
+#include "platform/buffers/raw_files.h"
 #include "platform/posix/path_resolution.h"
 #include "platform/services.h"
 

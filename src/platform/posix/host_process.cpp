@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/host/file_buffers.h"
+#include "platform/buffers/file_buffers.h"
 #include "platform/posix/terminal.h"
 #include "platform/services.h"
 
@@ -67,7 +67,7 @@ void restoreCriticalErrorHandler() {}
 void diskReset() {}
 
 [[noreturn]] void endProcess(uint8_t status) {
-  host::writeOutHeldBytesAtEnd();
+  buffers::writeOutHeldBytesAtEnd();
   host::restoreTerminal();
   _exit(status);
 }

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <initializer_list>
 
-#include "platform/host/file_buffers.h"
+#include "platform/buffers/file_buffers.h"
 #include "platform/posix/terminal.h"
 
 namespace host {
@@ -25,8 +25,8 @@ void onBreak(int) {
 
 // Bytes still held for a file reach it with pwrite alone.
 void writeHeldBytesFromSignal() {
-  HeldWrite held;
-  if (!heldWriteForSignal(held)) return;
+  buffers::HeldWrite held;
+  if (!buffers::heldWriteForSignal(held)) return;
   size_t done = 0;
   while (done < held.count) {
     ssize_t n =

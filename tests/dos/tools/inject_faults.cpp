@@ -1,7 +1,9 @@
 // FAULTS.COM: device failures on demand, and DOS state, for the DOSBox tests.
 //
-// FAULTS FF:KK:AA:DDDD ...   (up to 4, hexadecimal) stays resident on INT 21h:
-//   the first call of function FF fails as a device failure does under DOS.
+// FAULTS FF:KK:AA:DDDD[:HH[:NN]] ...   (up to 4, hexadecimal) stays resident
+//   on INT 21h: the first call of function FF (on handle HH, in BX, when
+//   given and not FF; after NN such calls have gone through, when given)
+//   fails as a device failure does under DOS.
 //   The caller's registers are saved on its stack as DOS saves them, and
 //   INT 24h is raised with AH = AA (the failure's flags), AL = 2 (drive C:),
 //   DI = KK (its kind) and BP:SI on a device header with attributes DDDD.
@@ -24,8 +26,10 @@ constexpr unsigned faultCount = 4;
 }  // namespace
 
 extern "C" {
-// Per fault: function, kind, flags, fired, attributes (2), answer, spare.
-uint8_t faultTable[faultCount * 8] = {};
+// Per fault: function, kind, flags, fired, attributes (2), answer, spare,
+// handle (FFh: any), calls still to let through, and six spare bytes.
+constexpr unsigned faultEntry = 16;
+uint8_t faultTable[faultCount * faultEntry] = {};
 uint16_t faultCurrent = 0;
 uint16_t faultOldVector[2] = {0, 0};
 // A device header: next (4), attributes (2), strategy, interrupt, name.
@@ -39,21 +43,29 @@ asm(R"(
   .section .text.faultHook,"ax",@progbits
   .globl faultHook
 faultHook:
-  pushw %bx
+  pushw %di
   pushw %si
   movw $faultTable, %si
-  movw $4, %bx
+  movw $4, %di
 1:
   cmpb %ah, %cs:0(%si)
   jne 2f
   cmpb $0, %cs:3(%si)
+  jne 2f
+  cmpb $0xFF, %cs:8(%si)
+  je 6f
+  cmpb %bl, %cs:8(%si)
+  jne 2f
+6:
+  cmpb $0, %cs:9(%si)
   je 3f
+  decb %cs:9(%si)
 2:
-  addw $8, %si
-  decw %bx
+  addw $16, %si
+  decw %di
   jnz 1b
   popw %si
-  popw %bx
+  popw %di
   ljmp *%cs:faultOldVector
 3:
   movb $1, %cs:3(%si)
@@ -61,7 +73,7 @@ faultHook:
   movw %si, %cs:faultCurrent
   call faultShow
   popw %si
-  popw %bx
+  popw %di
   # As DOS: the caller's registers on its stack, AX on top.
   pushw %es
   pushw %ds
@@ -126,7 +138,7 @@ faultShow:
 5:
   movb %cs:6(%si), %al
   movb %al, %es:0x7FE2(%bx)
-  addw $8, %si
+  addw $16, %si
   incw %bx
   cmpw $4, %bx
   jb 5b
@@ -190,7 +202,9 @@ char hexOf(unsigned v) {
 
 extern "C" [[noreturn]] void programEntry() {
   char word[40];
-  if (!tools::tailWord(0, word, sizeof word)) tools::fail("usage: FAULTS FF:KK:AA:DDDD ...\r\n", 2);
+  if (!tools::tailWord(0, word, sizeof word)) {
+    tools::fail("usage: FAULTS FF:KK:AA:DDDD[:HH[:NN]] ...\r\n", 2);
+  }
   if (word[0] == '/' && (word[1] == 'R' || word[1] == 'r')) {
     if (!tools::tailWord(1, word, sizeof word)) tools::fail("usage: FAULTS /R FILE\r\n", 2);
     report(word);
@@ -204,25 +218,29 @@ extern "C" [[noreturn]] void programEntry() {
 
   for (unsigned i = 0; i < faultCount && tools::tailWord(i, word, sizeof word); ++i) {
     const char* at = word;
-    uint16_t function, kind, flags, attributes;
+    uint16_t function, kind, flags, attributes, handle = 0xFF, skip = 0;
     if (!hexField(at, function) || !hexField(at, kind) || !hexField(at, flags) ||
-        !hexField(at, attributes)) {
-      tools::fail("FAULTS: a fault is FF:KK:AA:DDDD\r\n", 2);
+        !hexField(at, attributes) || (*at != 0 && !hexField(at, handle)) ||
+        (*at != 0 && !hexField(at, skip))) {
+      tools::fail("FAULTS: a fault is FF:KK:AA:DDDD[:HH[:NN]]\r\n", 2);
     }
-    uint8_t* entry = &faultTable[i * 8];
+    uint8_t* entry = &faultTable[i * faultEntry];
     entry[0] = uint8_t(function);
     entry[1] = uint8_t(kind);
     entry[2] = uint8_t(flags);
     entry[4] = uint8_t(attributes);
     entry[5] = uint8_t(attributes >> 8);
     entry[6] = 0xFE;
+    entry[8] = uint8_t(handle);
+    entry[9] = uint8_t(skip);
   }
   // Unused entries match no function: AH is never FFh in the tests.
   for (unsigned i = 0; i < faultCount; ++i) {
-    if (faultTable[i * 8 + 6] != 0xFE) {
-      faultTable[i * 8] = 0xFF;
-      faultTable[i * 8 + 3] = 1;
-      faultTable[i * 8 + 6] = 0xFE;
+    uint8_t* entry = &faultTable[i * faultEntry];
+    if (entry[6] != 0xFE) {
+      entry[0] = 0xFF;
+      entry[3] = 1;
+      entry[6] = 0xFE;
     }
   }
   dos::pokeWord(textMemory, faultStatus, faultMagic);

@@ -1,26 +1,26 @@
-// The host's file buffers over the raw file operations (see file_buffers.h).
+// The file buffers over the raw file operations (see file_buffers.h).
 //
 // Each open handle is noted with the file it is on and two pointers: the
 // DOS file pointer the core moves, and where the operating system's own
-// pointer stands, so that a seek is made only when a raw transfer needs it.
+// pointer stands, so that a seek is made only when a raw transfer needs it
+// (on DOS, before every raw transfer).
 // One cache block holds bytes of one file; one buffer holds bytes written
 // through one handle, in one run from one offset.
-#include "platform/host/file_buffers.h"
+#include "platform/buffers/file_buffers.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 
-#include "platform/host/raw_files.h"
+#include "platform/buffers/raw_files.h"
 #include "platform/services.h"
 
-namespace host {
+namespace buffers {
 
 bool plainFileAccess = false;
 uint16_t readBlockLength = uint16_t(readBlockCapacity);
 uint16_t writeBufferLength = uint16_t(writeBufferCapacity);
 
-}  // namespace host
+}  // namespace buffers
 
 namespace {
 
@@ -36,8 +36,9 @@ struct HandleNote {
   raw::FileIdentity identity;
   int64_t pointer;     // the DOS file pointer
   int64_t rawPointer;  // the operating system's pointer, or unknownPointer
-  // A write-out of this handle's bytes that another handle's call made and
-  // that failed: reported by this handle's next write or writeHeldBytes.
+  // A write-out of this handle's bytes that failed where no caller could be
+  // told (an open that found no free note): told by the next call that
+  // writes this handle's bytes out.
   bool failedWriteOut;
   Result failure;
 };
@@ -47,7 +48,7 @@ struct ReadCache {
   raw::FileIdentity identity;
   int64_t start;
   size_t length;
-  uint8_t bytes[host::readBlockCapacity];
+  uint8_t bytes[buffers::readBlockCapacity];
   // After a read-ahead failed, reads up to this offset ask for exactly what
   // the core asks, so no failure is met before the core's own read meets it.
   bool exactValid;
@@ -59,7 +60,7 @@ struct WriteBuffer {
   HandleNote* owner;  // nullptr: nothing held
   int64_t start;
   size_t length;
-  uint8_t bytes[host::writeBufferCapacity];
+  uint8_t bytes[buffers::writeBufferCapacity];
 };
 
 HandleNote notes[noteCapacity];
@@ -68,6 +69,8 @@ WriteBuffer held;
 // Set when a handle found no free note: from then on every call goes
 // straight through, as on the plain path.
 bool buffersGivenUp = false;
+// The write-out that a call had to make first and that failed.
+platform::FailedWriteOut lastFailedWriteOut;
 
 Result ok(uint16_t value) {
   return {value, 0, {false, platform::FailureKind::GeneralFailure, false, false}};
@@ -84,9 +87,13 @@ HandleNote* noteOf(uint16_t handle) {
   return nullptr;
 }
 
+bool buffersServe() {
+  return !buffers::plainFileAccess && !buffersGivenUp;
+}
+
 // A disk file's note when the buffers serve this handle.
 HandleNote* bufferedNote(uint16_t handle) {
-  if (host::plainFileAccess || buffersGivenUp) return nullptr;
+  if (!buffersServe()) return nullptr;
   HandleNote* note = noteOf(handle);
   return note != nullptr && note->diskFile ? note : nullptr;
 }
@@ -103,7 +110,7 @@ bool holdsBytesOf(const raw::FileIdentity& identity) {
 // --- Raw transfers at an offset, keeping the raw pointer ---
 
 Result rawSeekTo(HandleNote& note, int64_t offset) {
-  if (note.rawPointer == offset) return ok(0);
+  if (!buffers::seekBeforeEveryTransfer && note.rawPointer == offset) return ok(0);
   Result moved = raw::movePointer(note.handle, int32_t(offset));
   note.rawPointer = platform::succeeded(moved) ? offset : unknownPointer;
   return moved;
@@ -154,8 +161,8 @@ bool writeOutFailed(const Result& result) {
   return !platform::succeeded(result) || result.value > 0;
 }
 
-// A write-out that a call through another handle needs first: a failure is
-// kept for the handle whose bytes they were.
+// A write-out whose failure no caller can be told now: it is kept for the
+// handle whose bytes they were.
 void writeOutForAnother() {
   HandleNote* owner = held.owner;
   Result result = writeOutHeld();
@@ -168,6 +175,56 @@ void writeOutForAnother() {
 // Before a read or seek through note: held bytes of its file go out first.
 void writeOutBeforeTouching(const HandleNote& note) {
   if (holdsBytesOf(note.identity)) writeOutForAnother();
+}
+
+// A failure kept from an earlier write-out, taken once.
+bool takeFailedWriteOut(HandleNote& note, Result& failure) {
+  if (!note.failedWriteOut) return false;
+  note.failedWriteOut = false;
+  failure = note.failure;
+  return true;
+}
+
+// Writes out what note's handle holds and takes a failure kept for it.
+Result writeOutNote(HandleNote& note) {
+  Result failure;
+  if (takeFailedWriteOut(note, failure)) return failure;
+  if (held.owner != &note) return ok(0);
+  return writeOutHeld();
+}
+
+// The answer of a call whose write-out failed: the call did nothing else.
+Result failedFirst(uint16_t handle, const Result& writeOut) {
+  lastFailedWriteOut = {handle, writeOut};
+  return {
+      0, platform::writeOutFailed, {false, platform::FailureKind::GeneralFailure, false, false}};
+}
+
+// Before a call that needs them out: every handle's held bytes (but those
+// of except) reach their file. False, with the call's answer, when that
+// fails.
+bool writeOutEveryHandle(const HandleNote* except, Result& answer) {
+  if (!buffersServe()) return true;
+  for (HandleNote& note : notes) {
+    if (!note.inUse || &note == except) continue;
+    if (held.owner != &note && !note.failedWriteOut) continue;
+    Result out = writeOutNote(note);
+    if (writeOutFailed(out)) {
+      answer = failedFirst(note.handle, out);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Before another handle touches their file: its held bytes go out.
+bool writeOutBeforeOtherHandle(const HandleNote& note, Result& answer) {
+  HandleNote* owner = held.owner;
+  if (owner == nullptr || owner == &note || !holdsBytesOf(note.identity)) return true;
+  Result out = writeOutHeld();
+  if (!writeOutFailed(out)) return true;
+  answer = failedFirst(owner->handle, out);
+  return false;
 }
 
 void holdBytes(HandleNote& note, const uint8_t* bytes, uint16_t count) {
@@ -185,21 +242,14 @@ void holdBytes(HandleNote& note, const uint8_t* bytes, uint16_t count) {
 
 bool appendsToHeld(const HandleNote& note, uint16_t count) {
   return held.owner == &note && note.pointer == held.start + int64_t(held.length) &&
-         held.length + count <= host::writeBufferLength;
-}
-
-// A failure kept from an earlier write-out, taken once.
-bool takeFailedWriteOut(HandleNote& note, Result& failure) {
-  if (!note.failedWriteOut) return false;
-  note.failedWriteOut = false;
-  failure = note.failure;
-  return true;
+         held.length + count <= buffers::writeBufferLength;
 }
 
 Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
   Result failure;
   if (takeFailedWriteOut(note, failure)) {
     // Bytes written earlier did not all reach the file: none of these do.
+    if (count == 0) return failedFirst(note.handle, failure);
     return platform::succeeded(failure) ? ok(0) : failure;
   }
   if (held.owner != nullptr && held.owner != &note) writeOutForAnother();
@@ -207,12 +257,7 @@ Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
     // The cut: the file ends at the pointer, after every held byte is in it.
     if (held.owner == &note) {
       Result out = writeOutHeld();
-      if (!platform::succeeded(out)) return out;
-      if (out.value > 0) {
-        note.failedWriteOut = true;
-        note.failure = out;
-        return ok(0);
-      }
+      if (writeOutFailed(out)) return failedFirst(note.handle, out);
     }
     return rawWriteAt(note, note.pointer, nullptr, 0);
   }
@@ -226,7 +271,7 @@ Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
     if (!platform::succeeded(out)) return out;
     if (out.value > 0) return ok(0);
   }
-  if (count > host::writeBufferLength) {
+  if (count > buffers::writeBufferLength) {
     Result written = rawWriteAt(note, note.pointer, bytes, count);
     if (platform::succeeded(written)) note.pointer += written.value;
     return written;
@@ -238,7 +283,7 @@ Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
 // --- Noting the handles ---
 
 void noteOpened(const Result& opened) {
-  if (host::plainFileAccess || buffersGivenUp || !platform::succeeded(opened)) return;
+  if (buffers::plainFileAccess || buffersGivenUp || !platform::succeeded(opened)) return;
   for (HandleNote& note : notes) {
     if (!note.inUse) {
       note = HandleNote{};
@@ -287,31 +332,32 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
     note.pointer += count;
     return ok(count);
   }
-  if (count > host::readBlockLength || mustReadExactly(note, position)) {
+  if (count > buffers::readBlockLength || mustReadExactly(note, position)) {
     return exactRead(note, bytes, count);
   }
   cache.valid = false;
-  Result read = rawReadAt(note, position, cache.bytes, host::readBlockLength);
+  Result read = rawReadAt(note, position, cache.bytes, buffers::readBlockLength);
   if (platform::succeeded(read)) {
     cache.valid = true;
     cache.identity = note.identity;
     cache.start = position;
     cache.length = read.value;
-    uint16_t got = std::min<uint16_t>(count, read.value);
+    uint16_t got = count < read.value ? count : read.value;
     std::memcpy(bytes, cache.bytes, got);
     note.pointer += got;
     return ok(got);
   }
+  if (buffers::deviceFailureEndsReadAhead && read.failure.happened) return read;
   // The read-ahead failed: the bytes asked for may still be readable.
   cache.exactValid = true;
   cache.exactIdentity = note.identity;
-  cache.exactUntil = position + int64_t(host::readBlockLength);
+  cache.exactUntil = position + int64_t(buffers::readBlockLength);
   return exactRead(note, bytes, count);
 }
 
 }  // namespace
 
-namespace host {
+namespace buffers {
 
 void resetFileBuffers() {
   readBlockLength = uint16_t(readBlockCapacity);
@@ -336,7 +382,7 @@ bool heldWriteForSignal(HeldWrite& write) {
   return true;
 }
 
-}  // namespace host
+}  // namespace buffers
 
 namespace platform {
 
@@ -374,7 +420,8 @@ Result closeFile(uint16_t handle) {
 Result movePointer(uint16_t handle, int32_t offset) {
   HandleNote* note = bufferedNote(handle);
   if (note == nullptr || offset < 0) return raw::movePointer(handle, offset);
-  if (held.owner != note) writeOutBeforeTouching(*note);
+  Result answer;
+  if (!writeOutBeforeOtherHandle(*note, answer)) return answer;
   // Only where the next raw transfer needs it does the system's pointer move.
   note->pointer = offset;
   return ok(0);
@@ -382,16 +429,26 @@ Result movePointer(uint16_t handle, int32_t offset) {
 
 Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
   HandleNote* note = bufferedNote(handle);
-  if (note == nullptr) return raw::readFile(handle, bytes, count);
+  Result answer;
+  if (note == nullptr) {
+    // A read the operating system serves may fail: every held byte reaches
+    // the system first, so that a full disk is met before it.
+    if (!writeOutEveryHandle(nullptr, answer)) return answer;
+    return raw::readFile(handle, bytes, count);
+  }
+  if (!writeOutBeforeOtherHandle(*note, answer)) return answer;
+  bool fromCache = !holdsBytesOf(note->identity) && cacheCovers(*note, note->pointer, count);
+  if (!fromCache && !writeOutEveryHandle(nullptr, answer)) return answer;
   return bufferedRead(*note, bytes, count);
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
   HandleNote* note = bufferedNote(handle);
-  if (note == nullptr) {
-    if (held.owner != nullptr) writeOutForAnother();
-    return raw::writeFile(handle, bytes, count);
-  }
+  // The write buffer holds one handle's bytes: every other handle's go out
+  // first, as they would have gone out before this write without it.
+  Result answer;
+  if (!writeOutEveryHandle(note, answer)) return answer;
+  if (note == nullptr) return raw::writeFile(handle, bytes, count);
   return bufferedWrite(*note, bytes, count);
 }
 
@@ -407,10 +464,11 @@ BytesAtHand bytesAtHand(uint16_t handle, int32_t position) {
 Result writeHeldBytes(uint16_t handle) {
   HandleNote* note = bufferedNote(handle);
   if (note == nullptr) return ok(0);
-  Result failure;
-  if (takeFailedWriteOut(*note, failure)) return failure;
-  if (held.owner != note) return ok(0);
-  return writeOutHeld();
+  return writeOutNote(*note);
+}
+
+FailedWriteOut failedWriteOut() {
+  return lastFailedWriteOut;
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
-// The file operations a host platform provides beneath the file buffers:
-// each one goes straight to the operating system (or to the test world),
-// with the meaning of the DOS service of the same name.
+// The file operations each platform provides beneath the file buffers
+// (POSIX, DOS, Windows, the test world): each one goes straight to the
+// operating system, with the meaning of the DOS service of the same name.
+// The buffers implement the platform's file services (services.h) over
+// them; the platform implements the rest of services.h itself.
 #pragma once
 
 #include <cstdint>
