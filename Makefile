@@ -7,8 +7,9 @@ endif
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR = $(BUILD)/run
 DOS_BUILD ?= build-dos
+WIN_BUILD ?= build-win
 
-.PHONY: all configure run test clean dos
+.PHONY: all configure run test clean dos windows
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -35,5 +36,13 @@ dos:
 	@cmake -DCOM=$(DOS_BUILD)/WEXAIMGR.COM -DELF=$(DOS_BUILD)/WEXAIMGR.COM.elf \
 	  -P src/platform/dos/report_com.cmake
 
+# The Windows console program, build-win/WEXAIMGR.EXE, cross-compiled from
+# the same core with Debian's mingw-w64 g++ and linked statically.
+windows:
+	cmake -S src/platform/windows -B $(WIN_BUILD) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	@ls -l $(WIN_BUILD)/WEXAIMGR.EXE
+
 clean:
-	rm -rf $(BUILD) $(DOS_BUILD)
+	rm -rf $(BUILD) $(DOS_BUILD) $(WIN_BUILD)

@@ -1,0 +1,30 @@
+// The console behind the screen and the keyboard.
+//
+// The screen is the console buffer on standard output, else, when standard
+// input is the console, the console's active buffer (CONOUT$); else there is
+// none and drawing does nothing. The keyboard is standard input when it is
+// the console; its mode is set for the run (no line input, no echo, Ctrl-C a
+// key) and put back at every end, with the cursor's shape.
+#pragma once
+
+#include <windows.h>
+
+namespace win {
+
+// The screen buffer, or nullptr when there is none.
+HANDLE screenHandle();
+// The console input, or nullptr when standard input is no console.
+HANDLE keyboardHandle();
+
+// Signalled when Ctrl-Break (or a Ctrl-C the console took as a signal) came.
+HANDLE breakEvent();
+// Called by the control handler, on its own thread.
+void noteBreak();
+// How many breaks came since the last call; clears the count.
+long takeBreaks();
+
+// Input mode and cursor put back; safe to call twice, and from the control
+// handler's thread.
+void restoreConsole();
+
+}  // namespace win
