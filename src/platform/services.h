@@ -116,6 +116,8 @@ uint16_t extendedError();
 // Whether path, resolved as an open that may create would resolve it, names
 // the file open on handle.
 bool sameFile(uint16_t handle, const char* path);
+// Whether two open handles reach the same file.
+bool sameOpenFile(uint16_t handle, uint16_t other);
 
 // --- Bytes a platform holds between the core and the file (a host's read
 // cache and write buffer; a platform without them holds none) ---
