@@ -26,6 +26,7 @@ struct Console {
   DWORD savedInputMode;
   bool inputModeSet;
   volatile LONG needsRestore;
+  volatile LONG ctrlCCount;
   volatile LONG breakCount;
   COORD cursor;  // the model's cursor, in buffer coordinates
 };
@@ -93,14 +94,14 @@ HANDLE breakEvent() {
   return console.breaks;
 }
 
-void noteBreak() {
-  InterlockedIncrement(&console.breakCount);
+void noteControlKey(bool ctrlBreak) {
+  InterlockedIncrement(ctrlBreak ? &console.breakCount : &console.ctrlCCount);
   SetEvent(breakEvent());
 }
 
-long takeBreaks() {
+ControlKeys takeControlKeys() {
   ResetEvent(breakEvent());
-  return InterlockedExchange(&console.breakCount, 0);
+  return {InterlockedExchange(&console.ctrlCCount, 0), InterlockedExchange(&console.breakCount, 0)};
 }
 
 void restoreConsole() {

@@ -16,12 +16,18 @@ HANDLE screenHandle();
 // The console input, or nullptr when standard input is no console.
 HANDLE keyboardHandle();
 
-// Signalled when Ctrl-Break (or a Ctrl-C the console took as a signal) came.
+// Signalled when the control handler saw Ctrl-C or Ctrl-Break.
 HANDLE breakEvent();
-// Called by the control handler, on its own thread.
-void noteBreak();
-// How many breaks came since the last call; clears the count.
-long takeBreaks();
+// Called by the control handler, on its own thread: a Ctrl-C that the
+// console sent as a signal is still the key Ctrl-C; Ctrl-Break is always a
+// signal.
+void noteControlKey(bool ctrlBreak);
+// How many of each came since the last call; clears the counts.
+struct ControlKeys {
+  long ctrlC;
+  long ctrlBreak;
+};
+ControlKeys takeControlKeys();
 
 // Input mode and cursor put back; safe to call twice, and from the control
 // handler's thread.

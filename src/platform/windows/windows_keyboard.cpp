@@ -15,6 +15,7 @@ static_assert(winkeys::shiftPressed == SHIFT_PRESSED &&
 namespace {
 
 constexpr uint16_t ctrlBreakKeystroke = 0x0000;
+constexpr uint16_t ctrlCKeystroke = 0x2E03;
 constexpr unsigned queueCapacity = 64;
 
 uint16_t queue[queueCapacity];
@@ -35,18 +36,18 @@ uint16_t pop() {
   return keystroke;
 }
 
-// Takes every event the console holds, without waiting.
+// Takes every event the console holds, without waiting, then the control
+// keys the handler saw: they came after the keys typed before them.
 void pump() {
-  for (long breaks = win::takeBreaks(); breaks > 0; --breaks)
-    push(ctrlBreakKeystroke);
   HANDLE keyboard = win::keyboardHandle();
-  if (keyboard == nullptr) return;
   for (;;) {
     DWORD waiting = 0;
-    if (!GetNumberOfConsoleInputEvents(keyboard, &waiting) || waiting == 0) return;
+    if (keyboard == nullptr || !GetNumberOfConsoleInputEvents(keyboard, &waiting) || waiting == 0) {
+      break;
+    }
     INPUT_RECORD record;
     DWORD read = 0;
-    if (!ReadConsoleInputW(keyboard, &record, 1, &read) || read == 0) return;
+    if (!ReadConsoleInputW(keyboard, &record, 1, &read) || read == 0) break;
     if (record.EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     winkeys::KeyEvent event = {key.bKeyDown != FALSE, key.wVirtualKeyCode, key.wVirtualScanCode,
@@ -57,6 +58,11 @@ void pump() {
     for (WORD n = key.wRepeatCount == 0 ? 1 : key.wRepeatCount; n > 0; --n)
       push(keystroke);
   }
+  win::ControlKeys control = win::takeControlKeys();
+  for (; control.ctrlC > 0; --control.ctrlC)
+    push(ctrlCKeystroke);
+  for (; control.ctrlBreak > 0; --control.ctrlBreak)
+    push(ctrlBreakKeystroke);
 }
 
 void waitForAny() {
@@ -90,7 +96,7 @@ void awaitKeystroke() {
 
 void flushKeyboard() {
   if (win::keyboardHandle() != nullptr) FlushConsoleInputBuffer(win::keyboardHandle());
-  win::takeBreaks();
+  win::takeControlKeys();
   queueStart = 0;
   queueLength = 0;
 }

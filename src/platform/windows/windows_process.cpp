@@ -79,14 +79,16 @@ void readCommandTail() {
 
 UINT savedErrorMode = 0;
 
-// Ctrl-Break, and Ctrl-C where the console takes it as a signal, are the
-// Ctrl-Break keystroke. When the console goes away the console is put back
-// and the held bytes written, then the system ends the process.
+// Ctrl-Break is the Ctrl-Break keystroke, and a Ctrl-C that comes as a
+// signal (where the console does not pass it as a key) the Ctrl-C key. When the console goes away
+// the console is put back and the held bytes written, then the system ends the process.
 BOOL WINAPI controlHandler(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
+      win::noteControlKey(false);
+      return TRUE;
     case CTRL_BREAK_EVENT:
-      win::noteBreak();
+      win::noteControlKey(true);
       return TRUE;
     default:
       host::writeOutHeldBytesAtEnd();
