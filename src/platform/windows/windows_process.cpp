@@ -8,6 +8,7 @@
 #include "platform/host/file_buffers.h"
 #include "platform/services.h"
 #include "platform/windows/windows_console.h"
+#include "platform/windows/windows_handles.h"
 
 namespace {
 
@@ -79,6 +80,18 @@ void readCommandTail() {
 
 UINT savedErrorMode = 0;
 
+// Bytes still held for a file reach it with one write at their offset: the
+// main thread may be anywhere, so nothing of the buffers is changed.
+void writeHeldBytesFromHandler() {
+  host::HeldWrite held;
+  if (!host::heldWriteForSignal(held)) return;
+  OVERLAPPED at = {};
+  at.Offset = DWORD(uint64_t(held.offset));
+  at.OffsetHigh = DWORD(uint64_t(held.offset) >> 32);
+  DWORD written = 0;
+  WriteFile(win::systemHandle(held.handle), held.bytes, DWORD(held.count), &written, &at);
+}
+
 // Ctrl-Break is the Ctrl-Break keystroke, and a Ctrl-C that comes as a
 // signal (where the console does not pass it as a key) the Ctrl-C key. When the console goes away
 // the console is put back and the held bytes written, then the system ends the process.
@@ -91,7 +104,7 @@ BOOL WINAPI controlHandler(DWORD event) {
       win::noteControlKey(true);
       return TRUE;
     default:
-      host::writeOutHeldBytesAtEnd();
+      writeHeldBytesFromHandler();
       win::restoreConsole();
       return FALSE;
   }
