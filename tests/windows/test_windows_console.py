@@ -62,6 +62,30 @@ class Console(unittest.TestCase):
             self.assertEqual([line for line in pane.screen() if line.strip()], [])
         self.assertEqual(self.files(), ["SPO2.BMP", "SPOT.BMP", "SPOT.PET"])
 
+    def test_editing_keys(self):
+        # Wine's console reads Home and End as xterm sends them (tmux's own
+        # ESC [ 1 ~ it does not know), and a lone Esc only with what follows.
+        home, end = "\x1b[H", "\x1b[F"
+        with console(self.folder) as pane:
+            pane.wait_for(PROMPT.rstrip())
+            pane.type("pot.pex")
+            pane.send("BSpace")
+            pane.type("t" + home)
+            pane.send("IC")
+            pane.type("s" + end)
+            pane.send("Left", "C-Left", "Right", "DC")
+            pane.type("e")
+            pane.send("F1", "M-x", "Up")
+            pane.settle()
+            self.assertEqual(pane.screen()[7], PROMPT + "spot.pet")
+            self.assertEqual(pane.cursor()[:2], (8, len(PROMPT) + 8))
+            pane.send("Enter")
+            pane.wait_for("Strike any key to close...")
+            self.assertIn("Searching for bitmap(s) in: spot.pet", pane.text())
+            pane.send("M-x")
+            self.assertEqual(pane.ended()[0], 0)
+        self.assertEqual(self.files(), ["SPO2.BMP", "SPOT.BMP", "SPOT.PET"])
+
     def test_ctrl_c_while_typing_is_the_break_stop(self):
         with console(self.folder) as pane:
             pane.wait_for(PROMPT.rstrip())

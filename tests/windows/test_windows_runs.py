@@ -51,6 +51,8 @@ SAME_AS_HOST = [
      {"longfilename1": b"\x88\x35\x00\x00", "longfilename2": b""}),
     ("exact spelling first", "spot.pet", b"", {"Spot.Pet": b"\x88\x35\x00\x00other"}),
     ("a cut name", "longfilename", b"", {"LONGFILE.NAM": b"\x88\x35\x00\x00" + b"\xfd" * 10}),
+    ("markers beyond the first read block", "big.pet", b"",
+     {"BIG.PET": b"x" * 70000 + SAMPLE_BYTES + b"y" * 140000 + SAMPLE_BYTES}),
 ]
 
 
@@ -106,6 +108,20 @@ class WindowsOnly(unittest.TestCase):
             self.assertTrue(done.stdout.endswith(b"Strike any key to close...\r\n"), done.stdout)
             host = run_host("", b"spot.pet\r\n")
             self.assertEqual(done.stdout, host[1])
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+    def test_an_output_linked_to_the_input_is_refused(self):
+        # The same file under two names: the opened file's identity tells.
+        root = tempfile.mkdtemp(prefix="wexa-wine-")
+        try:
+            shutil.copy(SAMPLE, os.path.join(root, "SPOT.PET"))
+            os.link(os.path.join(root, "SPOT.PET"), os.path.join(root, "SPOT.BMP"))
+            status, stdout = wine_support.run(root, ["SPOT.PET"])
+            self.assertEqual(status, 55, stdout)
+            self.assertTrue(stdout.endswith(
+                b"\r\nFile already open in module WEXAIMGR at address 0EB3:0213\r\n"), stdout)
+            self.assertEqual(folder_files(root)["SPOT.PET"], SAMPLE_BYTES)
         finally:
             shutil.rmtree(root, ignore_errors=True)
 
