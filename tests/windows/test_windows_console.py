@@ -40,7 +40,7 @@ class Console(unittest.TestCase):
         with console(self.folder) as pane:
             pane.wait_for(PROMPT.rstrip())
             self.assertEqual(pane.screen()[7], PROMPT.rstrip())
-            self.assertEqual(pane.cursor()[:2], (8, len(PROMPT) + 1))
+            self.assertEqual(pane.cursor(), (8, len(PROMPT) + 1, True))
             # A second field is refused; the typed é is its code page 437 glyph.
             pane.type("é,x")
             pane.send("Enter")
@@ -54,13 +54,32 @@ class Console(unittest.TestCase):
             self.assertIn("Finished.  Two Bitmaps Found & Repaired.", screen)
             self.assertEqual(pane.screen()[24], "")
             pane.settle()
+            self.assertFalse(pane.cursor()[2])
             self.assertNotIn("status", pane.text())
             pane.send("F1")
             status, modes = pane.ended()
             self.assertEqual(status, 0)
             self.assertTrue({"echo", "icanon"} <= modes, modes)
+            self.assertTrue(pane.cursor()[2])
             self.assertEqual([line for line in pane.screen() if line.strip()], [])
         self.assertEqual(self.files(), ["SPO2.BMP", "SPOT.BMP", "SPOT.PET"])
+
+    def test_scrolling_keeps_the_bottom_row_blank(self):
+        with console(self.folder) as pane:
+            pane.wait_for(PROMPT.rstrip())
+            for n in range(8):
+                pane.type("%d,x" % n)
+                pane.send("Enter")
+                pane.settle(0.1)
+            pane.type("7,y")
+            pane.wait_for(PROMPT + "7,y")
+            screen = pane.screen()
+            self.assertEqual(screen[24], "")
+            self.assertEqual(screen[23], PROMPT + "7,y")
+            self.assertEqual(screen[20:23], [PROMPT + "7,x", "", "Redo from start"])
+            self.assertEqual(pane.cursor()[:2], (24, len(PROMPT) + 4))
+            pane.send("C-c")
+            self.assertEqual(pane.press_until_ended()[0], 130)
 
     def test_editing_keys(self):
         # Wine's console reads Home and End as xterm sends them (tmux's own
