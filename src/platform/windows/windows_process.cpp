@@ -93,16 +93,22 @@ void writeHeldBytesFromHandler() {
 }
 
 // Ctrl-Break is the Ctrl-Break keystroke, and a Ctrl-C that comes as a
-// signal (where the console does not pass it as a key) the Ctrl-C key. When the console goes away
-// the console is put back and the held bytes written, then the system ends the process.
+// signal (where the console does not pass it as a key) the Ctrl-C key. With
+// standard input redirected no key is ever read, and Ctrl-Break is the way
+// out of an input that never ends, as Ctrl-\ is on a POSIX host. Then, and
+// when the console goes away, the held bytes are written and the console put
+// back, and the system ends the process.
 BOOL WINAPI controlHandler(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
       win::noteControlKey(false);
       return TRUE;
     case CTRL_BREAK_EVENT:
-      win::noteControlKey(true);
-      return TRUE;
+      if (win::keyboardHandle() != nullptr) {
+        win::noteControlKey(true);
+        return TRUE;
+      }
+      [[fallthrough]];
     default:
       writeHeldBytesFromHandler();
       win::restoreConsole();
