@@ -39,7 +39,9 @@ def skip_unless_ready():
 
 
 def wine_environment(**extra):
-    env = dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEDLLOVERRIDES="winemenubuilder.exe=d")
+    # No Mono, no Gecko, no menu entries: a console program needs none.
+    env = dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     env.pop("DISPLAY", None)
     env.update(extra)
     return env
