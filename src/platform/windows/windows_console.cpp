@@ -16,7 +16,6 @@ struct Console {
   HANDLE screen;
   HANDLE keyboard;
   HANDLE breaks;
-  bool ownScreen;  // opened as CONOUT$
   SHORT left;
   SHORT top;
   uint16_t columns;
@@ -47,10 +46,7 @@ void startConsole() {
     HANDLE opened =
         CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
-    if (opened != INVALID_HANDLE_VALUE) {
-      console.screen = opened;
-      console.ownScreen = true;
-    }
+    if (opened != INVALID_HANDLE_VALUE) console.screen = opened;
   }
   if (console.keyboard != nullptr && GetConsoleMode(console.keyboard, &console.savedInputMode)) {
     // No line input, no echo, no processed input: Ctrl-C is the key 3.
@@ -80,10 +76,6 @@ CHAR_INFO blankCell(uint8_t attribute) {
 }
 
 }  // namespace
-
-HANDLE screenHandle() {
-  return console.screen;
-}
 
 HANDLE keyboardHandle() {
   return console.keyboard;

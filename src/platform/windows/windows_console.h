@@ -11,8 +11,6 @@
 
 namespace win {
 
-// The screen buffer, or nullptr when there is none.
-HANDLE screenHandle();
 // The console input, or nullptr when standard input is no console.
 HANDLE keyboardHandle();
 
