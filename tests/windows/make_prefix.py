@@ -22,11 +22,13 @@ def main(action, prefix):
         shutil.rmtree(prefix, ignore_errors=True)
         return 0
     shutil.rmtree(prefix, ignore_errors=True)
+    os.makedirs(prefix)
+    # A server that stays up a minute after its last client, so that no run
+    # of the tests waits for a new one; the cleanup ends it.
+    subprocess.run([wineserver, "-p60"], env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
     subprocess.run([WINE, "wineboot", "--init"], env=env, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=240, check=True)
-    # Keeps the server up between the tests' runs, so no run waits for it.
-    subprocess.Popen([wineserver, "-p60"], env=env, stdin=subprocess.DEVNULL,
-                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).wait(timeout=30)
     return 0
 
 
