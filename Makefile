@@ -15,12 +15,13 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR = $(BUILD)/run
 DOS_BUILD ?= build-dos
 PREFIX ?= /usr/local
+WIN_BUILD ?= build-win
 # The flags of the last configure that finished. A configure that failed
 # leaves none, and changed flags differ from them: either way the next make
 # configures the tree anew instead of building a stale one.
 STAMP = $(BUILD)/.configured-with
 
-.PHONY: all configure deps run test bench install dos dos-bench clean
+.PHONY: all configure deps run test bench install dos dos-bench windows clean
 
 all: configure
 	cmake --build $(BUILD) --target wexaimgr -j $(JOBS)
@@ -79,5 +80,14 @@ dos:
 dos-bench: dos
 	bench/dos_bench.py --dos-dir $(DOS_BUILD)
 
+# The Windows console program, build-win/WEXAIMGR.EXE, cross-compiled from
+# the same core with Debian's mingw-w64 g++ and linked statically.
+windows:
+	@tools/install-deps windows
+	cmake -S src/platform/windows -B $(WIN_BUILD) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	@ls -l $(WIN_BUILD)/WEXAIMGR.EXE
+
 clean:
-	rm -rf $(BUILD) $(DOS_BUILD)
+	rm -rf $(BUILD) $(DOS_BUILD) $(WIN_BUILD)

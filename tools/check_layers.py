@@ -22,9 +22,11 @@ CORE_ORDER = ["base", "files", "extract", "run", "process"]
 PLATFORM_USES = {
     "platform": [],
     "platform/buffers": ["platform"],
-    "platform/posix": ["platform", "platform/buffers"],
+    "platform/names": ["platform"],
+    "platform/glyphs": ["platform"],
+    "platform/posix": ["platform", "platform/buffers", "platform/names", "platform/glyphs"],
     "platform/dos": ["platform", "platform/buffers"],
-    "platform/windows": ["platform", "platform/buffers"],
+    "platform/windows": ["platform", "platform/buffers", "platform/names", "platform/glyphs"],
 }
 
 # A platform's main begins the process: the one call from the platform into

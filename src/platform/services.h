@@ -123,6 +123,8 @@ uint16_t extendedError();
 // Whether path, resolved as an open that may create would resolve it, names
 // the file open on handle.
 bool sameFile(uint16_t handle, const char* path);
+// Whether two open handles reach the same file.
+bool sameOpenFile(uint16_t handle, uint16_t other);
 
 // --- Bytes the file buffers hold between the core and the file: a read
 // cache and a write buffer (src/platform/buffers/, over every platform's raw

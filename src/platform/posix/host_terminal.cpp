@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/glyphs/cp437.h"
 #include "platform/posix/clock.h"
-#include "platform/posix/cp437.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/terminal.h"
 #include "platform/services.h"
@@ -269,7 +269,7 @@ void writeCell(uint16_t row, uint16_t column, uint8_t character, uint8_t) {
   host::moveTo(row, column);
   host::setColours();
   char glyph[4];
-  terminal.output.append(glyph, host::glyphUtf8(character, glyph));
+  terminal.output.append(glyph, glyphs::utf8(character, glyph));
   ++terminal.outputColumn;
   if (terminal.outputColumn > terminal.columns) terminal.outputRow = 0;
   if (terminal.output.size() > 8192) host::flushScreen();

@@ -7,20 +7,14 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/names/short_names.h"
+
 namespace host {
 
 namespace {
 
 char upper(char c) {
   return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
 }
 
 std::string join(const std::string& directory, std::string_view name) {
@@ -44,30 +38,15 @@ Lookup findEntry(const std::string& directory, const std::string& component, boo
   DIR* dir = opendir(directory.c_str());
   // Without leave to list the directory, only the exact spelling can match.
   if (dir == nullptr) return Lookup::Missing;
-  std::string bestCaseMatch;
-  bool haveCaseMatch = false;
-  std::vector<std::string> shortMatches;
-  while (dirent* d = readdir(dir)) {
-    std::string_view name = d->d_name;
-    if (name == "." || name == "..") continue;
-    if (equalIgnoringCase(name, component)) {
-      if (!haveCaseMatch || name < bestCaseMatch) bestCaseMatch = name;
-      haveCaseMatch = true;
-    } else if (allowShortForm && shortFormOf(name) == component) {
-      shortMatches.emplace_back(name);
-    }
-  }
+  static names::ComponentMatch match;
+  names::startMatch(match, component, allowShortForm);
+  while (dirent* d = readdir(dir))
+    names::offerEntry(match, d->d_name);
   closedir(dir);
-  if (haveCaseMatch) {
-    entry = bestCaseMatch;
-    return Lookup::Found;
-  }
-  // A short form that fits several entries fits none.
-  if (shortMatches.size() == 1) {
-    entry = shortMatches.front();
-    return Lookup::Found;
-  }
-  return Lookup::Missing;
+  std::string_view found;
+  if (!names::matchedEntry(match, found)) return Lookup::Missing;
+  entry.assign(found);
+  return Lookup::Found;
 }
 
 bool isDirectory(const std::string& path) {
@@ -78,25 +57,8 @@ bool isDirectory(const std::string& path) {
 }  // namespace
 
 std::string shortFormOf(std::string_view name) {
-  if (name.empty() || name[0] == '.') return {};
-  std::string base;
-  std::string extension;
-  size_t dot = name.find('.');
-  if (dot == std::string_view::npos) {
-    base = name.substr(0, 8);
-    if (name.size() > 8) extension = name.substr(8, 3);
-  } else {
-    base = name.substr(0, dot < 8 ? dot : 8);
-    std::string_view rest = name.substr(dot + 1);
-    size_t next = rest.find('.');
-    if (next != std::string_view::npos) rest = rest.substr(0, next);
-    extension = rest.substr(0, 3);
-  }
-  std::string form = base;
-  if (!extension.empty()) form += '.' + extension;
-  for (char& c : form)
-    c = upper(c);
-  return form;
+  char form[names::shortFormCapacity];
+  return std::string(form, names::shortFormOf(name, form));
 }
 
 ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast) {

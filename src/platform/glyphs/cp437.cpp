@@ -1,11 +1,11 @@
 // Code page 437 glyphs as Unicode code points, control codes included.
-#include "platform/posix/cp437.h"
+#include "platform/glyphs/cp437.h"
 
-namespace host {
+namespace glyphs {
 
 namespace {
 
-constexpr uint16_t glyphs[256] = {
+constexpr uint16_t codePoints[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
     0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x0020, 0x0021, 0x0022, 0x0023,
@@ -32,8 +32,37 @@ constexpr uint16_t glyphs[256] = {
 
 }  // namespace
 
-size_t glyphUtf8(uint8_t character, char* out) {
-  uint16_t cp = glyphs[character];
+uint16_t codePoint(uint8_t character) {
+  return codePoints[character];
+}
+
+bool characterOf(uint32_t point, uint8_t& character) {
+  // Control codes and ASCII are themselves: a typed Enter is 13, not a glyph.
+  if (point < 0x80) {
+    character = uint8_t(point);
+    return true;
+  }
+  for (unsigned c = 0x80; c < 0x100; ++c) {
+    if (codePoints[c] == point) {
+      character = uint8_t(c);
+      return true;
+    }
+  }
+  for (unsigned c = 1; c < 0x20; ++c) {
+    if (codePoints[c] == point) {
+      character = uint8_t(c);
+      return true;
+    }
+  }
+  if (point == 0x2302) {
+    character = 0x7F;
+    return true;
+  }
+  return false;
+}
+
+size_t utf8(uint8_t character, char* out) {
+  uint16_t cp = codePoints[character];
   if (cp < 0x80) {
     out[0] = char(cp);
     return 1;
@@ -49,4 +78,4 @@ size_t glyphUtf8(uint8_t character, char* out) {
   return 3;
 }
 
-}  // namespace host
+}  // namespace glyphs

@@ -1,0 +1,351 @@
+// DOS file services over the Win32 API: the raw operations beneath the file
+// buffers, and the services that need no buffer. Names go to the file system
+// in the OEM code page, as typed; every file is opened to be shared for
+// reading and writing, since one file may be open on several channels.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/buffers/raw_files.h"
+#include "platform/services.h"
+#include "platform/windows/fault_hook.h"
+#include "platform/windows/windows_errors.h"
+#include "platform/windows/windows_handles.h"
+#include "platform/windows/windows_paths.h"
+
+namespace win {
+
+namespace {
+
+constexpr uint16_t handleCapacity = 256;
+constexpr uint16_t firstFileHandle = 5;
+
+HANDLE fileHandles[handleCapacity];
+bool handlesReady = false;
+
+void readyHandles() {
+  if (handlesReady) return;
+  for (HANDLE& h : fileHandles)
+    h = INVALID_HANDLE_VALUE;
+  handlesReady = true;
+}
+
+}  // namespace
+
+HANDLE systemHandle(uint16_t handle) {
+  switch (handle) {
+    case 0:
+      return GetStdHandle(STD_INPUT_HANDLE);
+    case 1:
+      return GetStdHandle(STD_OUTPUT_HANDLE);
+    case 2:
+      return GetStdHandle(STD_ERROR_HANDLE);
+    default:
+      break;
+  }
+  readyHandles();
+  return handle < handleCapacity ? fileHandles[handle] : INVALID_HANDLE_VALUE;
+}
+
+bool numberHandle(HANDLE system, uint16_t& handle) {
+  readyHandles();
+  for (uint16_t i = firstFileHandle; i < handleCapacity; ++i) {
+    if (fileHandles[i] == INVALID_HANDLE_VALUE) {
+      fileHandles[i] = system;
+      handle = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+void releaseHandle(uint16_t handle) {
+  if (handle >= firstFileHandle && handle < handleCapacity) {
+    fileHandles[handle] = INVALID_HANDLE_VALUE;
+  }
+}
+
+bool isDeviceHandle(HANDLE system) {
+  DWORD type = GetFileType(system);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
+bool isConsoleHandle(HANDLE system) {
+  DWORD mode;
+  return system != nullptr && system != INVALID_HANDLE_VALUE && GetConsoleMode(system, &mode);
+}
+
+}  // namespace win
+
+namespace {
+
+using platform::Result;
+
+DWORD desiredAccess(uint8_t access) {
+  if (access == platform::accessReadWrite) return GENERIC_READ | GENERIC_WRITE;
+  if (access == platform::accessWriteOnly) return GENERIC_WRITE;
+  return GENERIC_READ;
+}
+
+Result numbered(HANDLE opened) {
+  uint16_t handle = 0;
+  if (!win::numberHandle(opened, handle)) {
+    CloseHandle(opened);
+    return win::refusal(platform::dosTooManyOpenFiles);
+  }
+  return win::success(handle);
+}
+
+Result resolutionRefusal(const win::ResolvedPath& resolved) {
+  switch (resolved.status) {
+    case win::Resolution::MissingDirectory:
+      return win::refusal(platform::dosPathNotFound);
+    case win::Resolution::MissingLast:
+      return win::refusal(platform::dosFileNotFound);
+    case win::Resolution::Failed:
+      return win::openFailure(resolved.error);
+    case win::Resolution::Found:
+      break;
+  }
+  return win::refusal(platform::dosAccessDenied);
+}
+
+Result openExisting(const win::ResolvedPath& resolved, uint8_t access) {
+  // A folder is no file, whatever access is asked.
+  if (resolved.directory) return win::refusal(platform::dosAccessDenied);
+  DWORD fault = win::injectedFault(win::FaultPoint::Open);
+  if (fault != 0) return win::openFailure(fault);
+  HANDLE opened =
+      CreateFileA(resolved.path.c_str(), desiredAccess(access), FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return win::openFailure(GetLastError());
+  return numbered(opened);
+}
+
+Result transferFailure(DWORD error, uint16_t handle) {
+  return win::transferFailure(error, win::isDeviceHandle(win::systemHandle(handle)));
+}
+
+// The identity of the file behind a handle: its volume and its index there.
+bool identityOf(HANDLE system, raw::FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (system == INVALID_HANDLE_VALUE || GetFileType(system) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(system, &info)) {
+    return false;
+  }
+  identity = {uint64_t(info.dwVolumeSerialNumber),
+              uint64_t(info.nFileIndexHigh) << 32 | uint64_t(info.nFileIndexLow)};
+  return true;
+}
+
+bool sameIdentity(const raw::FileIdentity& a, const raw::FileIdentity& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+char workingDirectory[platform::currentDirectoryCapacity + 4];
+
+// The current directory in full ("C:\GAME"); false when it is no drive's.
+bool currentPath(std::string& path) {
+  DWORD length = GetCurrentDirectoryA(sizeof workingDirectory, workingDirectory);
+  if (length == 0 || length >= sizeof workingDirectory) return false;
+  path.assign(workingDirectory, length);
+  return path.size() >= 3 && path[1] == ':' && path[2] == '\\';
+}
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
+
+}  // namespace
+
+namespace platform {
+
+uint8_t currentDrive() {
+  std::string path;
+  if (!currentPath(path)) return 2;
+  char letter = upper(path[0]);
+  return letter >= 'A' && letter <= 'Z' ? uint8_t(letter - 'A') : 2;
+}
+
+Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
+  // Refused without touching the extended error, which only file calls set.
+  Result noDirectory = {0, dosInvalidDrive, {false, FailureKind::GeneralFailure, false, false}};
+  if (drive < 1 || drive > 26) return noDirectory;
+  char root[4] = {char('A' + drive - 1), ':', '\\', 0};
+  if (GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR) return noDirectory;
+  std::string full;
+  if (drive == currentDrive() + 1) {
+    if (!currentPath(full)) return noDirectory;
+  } else {
+    // Another drive's current directory, as the command prompt keeps it.
+    char relative[3] = {root[0], ':', 0};
+    DWORD length = GetFullPathNameA(relative, sizeof workingDirectory, workingDirectory, nullptr);
+    if (length == 0 || length >= sizeof workingDirectory) return noDirectory;
+    full.assign(workingDirectory, length);
+    if (full.size() < 3 || upper(full[0]) != root[0] || full[1] != ':' || full[2] != '\\') {
+      return noDirectory;
+    }
+  }
+  std::string directory = full.substr(3);
+  while (!directory.empty() && directory.back() == '\\')
+    directory.pop_back();
+  if (directory.size() >= capacity) return noDirectory;
+  std::memcpy(path, directory.c_str(), directory.size() + 1);
+  return win::success(0);
+}
+
+Result deviceInformation(uint16_t handle) {
+  HANDLE system = win::systemHandle(handle);
+  if (system == nullptr || system == INVALID_HANDLE_VALUE) return win::refusal(dosInvalidHandle);
+  DWORD type = GetFileType(system);
+  if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
+    return win::refusal(dosInvalidHandle);
+  }
+  if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
+    uint16_t info = deviceIsCharacter;
+    if (win::isConsoleHandle(system)) info |= deviceIsConsoleInput | deviceIsConsoleOutput;
+    return win::success(info);
+  }
+  return win::success(currentDrive());
+}
+
+Result setRawMode(uint16_t) {
+  return win::success(0);
+}
+
+uint16_t extendedError() {
+  return win::lastExtendedError();
+}
+
+bool sameFile(uint16_t handle, const char* path) {
+  win::ResolvedPath resolved = win::resolveDosPath(path, false);
+  if (resolved.status != win::Resolution::Found || resolved.directory) return false;
+  raw::FileIdentity open;
+  if (!identityOf(win::systemHandle(handle), open)) return false;
+  HANDLE named =
+      CreateFileA(resolved.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  raw::FileIdentity other;
+  bool same = identityOf(named, other) && sameIdentity(open, other);
+  CloseHandle(named);
+  return same;
+}
+
+bool sameOpenFile(uint16_t handle, uint16_t other) {
+  raw::FileIdentity a;
+  raw::FileIdentity b;
+  return identityOf(win::systemHandle(handle), a) && identityOf(win::systemHandle(other), b) &&
+         sameIdentity(a, b);
+}
+
+}  // namespace platform
+
+namespace raw {
+
+Result openFile(const char* path, uint8_t access, platform::OpenIntent intent) {
+  win::ResolvedPath resolved =
+      win::resolveDosPath(path, intent == platform::OpenIntent::ReadExisting);
+  if (resolved.status != win::Resolution::Found) return resolutionRefusal(resolved);
+  return openExisting(resolved, access);
+}
+
+Result createFile(const char* path) {
+  win::ResolvedPath resolved = win::resolveDosPath(path, false);
+  // Made meanwhile by someone else: never truncated, just opened.
+  if (resolved.status == win::Resolution::Found) return openExisting(resolved, 0);
+  if (resolved.status != win::Resolution::MissingLast) return resolutionRefusal(resolved);
+  DWORD fault = win::injectedFault(win::FaultPoint::Create);
+  if (fault != 0) return win::openFailure(fault);
+  HANDLE created = CreateFileA(resolved.path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (created != INVALID_HANDLE_VALUE) return numbered(created);
+  DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+    resolved.directory = false;
+    return openExisting(resolved, 0);
+  }
+  // A missing folder on the way is "path not found", as DOS says.
+  if (error == ERROR_FILE_NOT_FOUND) return win::refusal(platform::dosPathNotFound);
+  return win::openFailure(error);
+}
+
+Result closeFile(uint16_t handle) {
+  HANDLE system = win::systemHandle(handle);
+  if (handle < 5 || system == INVALID_HANDLE_VALUE) return win::refusal(platform::dosInvalidHandle);
+  bool character = win::isDeviceHandle(system);
+  win::releaseHandle(handle);
+  DWORD fault = win::injectedFault(win::FaultPoint::Close);
+  if (!CloseHandle(system) || fault != 0) {
+    return win::transferFailure(fault != 0 ? fault : GetLastError(), character);
+  }
+  return win::success(0);
+}
+
+Result movePointer(uint16_t handle, int32_t offset) {
+  DWORD fault = win::injectedFault(win::FaultPoint::Seek);
+  if (fault != 0) return transferFailure(fault, handle);
+  if (offset < 0) return win::refusal(1);
+  LONG high = 0;
+  DWORD moved = SetFilePointer(win::systemHandle(handle), LONG(offset), &high, FILE_BEGIN);
+  if (moved == INVALID_SET_FILE_POINTER) {
+    DWORD error = GetLastError();
+    if (error != NO_ERROR) return transferFailure(error, handle);
+  }
+  return win::success(0);
+}
+
+Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
+  HANDLE system = win::systemHandle(handle);
+  bool device = win::isDeviceHandle(system);
+  uint16_t got = 0;
+  while (got < count) {
+    DWORD fault = win::injectedFault(win::FaultPoint::Read);
+    if (fault != 0) return transferFailure(fault, handle);
+    DWORD n = 0;
+    if (!ReadFile(system, bytes + got, DWORD(count - got), &n, nullptr)) {
+      DWORD error = GetLastError();
+      // The writer of a pipe has gone: its end.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
+      return transferFailure(error, handle);
+    }
+    if (n == 0) break;
+    got = uint16_t(got + n);
+    // A device gives what it has; a short count is its end.
+    if (device) break;
+  }
+  return win::success(got);
+}
+
+Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+  HANDLE system = win::systemHandle(handle);
+  if (count == 0) {
+    if (win::isDeviceHandle(system)) return win::success(0);
+    DWORD fault = win::injectedFault(win::FaultPoint::Cut);
+    if (fault != 0) return transferFailure(fault, handle);
+    if (!SetEndOfFile(system)) return transferFailure(GetLastError(), handle);
+    return win::success(0);
+  }
+  uint16_t written = 0;
+  while (written < count) {
+    DWORD fault = win::injectedFault(win::FaultPoint::Write);
+    DWORD n = 0;
+    if (fault != 0 || !WriteFile(system, bytes + written, DWORD(count - written), &n, nullptr)) {
+      DWORD error = fault != 0 ? fault : GetLastError();
+      // A full disk is a short write: DOS says so by count.
+      if (win::meansDiskFull(error)) break;
+      return transferFailure(error, handle);
+    }
+    if (n == 0) break;
+    written = uint16_t(written + n);
+  }
+  return win::success(written);
+}
+
+bool fileIdentity(uint16_t handle, FileIdentity& identity) {
+  return identityOf(win::systemHandle(handle), identity);
+}
+
+}  // namespace raw

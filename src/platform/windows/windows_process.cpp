@@ -1,0 +1,192 @@
+// DOS process services, the command tail and the standard handles on
+// Windows.
+#include "platform/windows/windows_process.h"
+
+#include <windows.h>
+
+#include "platform/glyphs/cp437.h"
+#include "platform/buffers/file_buffers.h"
+#include "platform/services.h"
+#include "platform/windows/windows_console.h"
+#include "platform/windows/windows_handles.h"
+
+namespace {
+
+constexpr uint8_t tailCapacity = 126;
+
+uint8_t tailBytes[tailCapacity];
+uint8_t tailLength = 0;
+bool tailRead = false;
+
+void appendTail(uint8_t byte) {
+  if (tailLength < tailCapacity) tailBytes[tailLength++] = byte;
+}
+
+void appendTailCharacter(wchar_t c) {
+  uint8_t byte = 0;
+  appendTail(glyphs::characterOf(uint16_t(c), byte) ? byte : uint8_t('?'));
+}
+
+bool isBlank(wchar_t c) {
+  return c == L' ' || c == L'\t';
+}
+
+// The arguments as Windows' own rules split the command line (quotes and the
+// backslashes before them), joined by single blanks after one leading blank
+// as DOS keeps the tail: the same tail as the host's shell gives.
+void readCommandTail() {
+  tailRead = true;
+  const wchar_t* line = GetCommandLineW();
+  if (line == nullptr) return;
+  // The program's name ends at the next blank, or inside its double quotes.
+  bool quoted = false;
+  for (; *line != 0 && (quoted || !isBlank(*line)); ++line) {
+    if (*line == L'"') quoted = !quoted;
+  }
+  for (;;) {
+    while (isBlank(*line))
+      ++line;
+    if (*line == 0) return;
+    appendTail(' ');
+    quoted = false;
+    while (*line != 0 && (quoted || !isBlank(*line))) {
+      unsigned backslashes = 0;
+      while (*line == L'\\') {
+        ++backslashes;
+        ++line;
+      }
+      if (*line == L'"') {
+        for (unsigned i = 0; i < backslashes / 2; ++i)
+          appendTail('\\');
+        if (backslashes % 2 == 1) {
+          appendTail('"');
+        } else if (quoted && line[1] == L'"') {
+          appendTail('"');
+          ++line;
+        } else {
+          quoted = !quoted;
+        }
+        ++line;
+        continue;
+      }
+      for (unsigned i = 0; i < backslashes; ++i)
+        appendTail('\\');
+      if (*line == 0 || (!quoted && isBlank(*line))) break;
+      appendTailCharacter(*line);
+      ++line;
+    }
+  }
+}
+
+UINT savedErrorMode = 0;
+
+// Bytes still held for a file reach it with one write at their offset: the
+// main thread may be anywhere, so nothing of the buffers is changed.
+void writeHeldBytesFromHandler() {
+  buffers::HeldWrite held;
+  if (!buffers::heldWriteForSignal(held)) return;
+  OVERLAPPED at = {};
+  at.Offset = DWORD(uint64_t(held.offset));
+  at.OffsetHigh = DWORD(uint64_t(held.offset) >> 32);
+  DWORD written = 0;
+  WriteFile(win::systemHandle(held.handle), held.bytes, DWORD(held.count), &written, &at);
+}
+
+// Ctrl-Break is the Ctrl-Break keystroke, and a Ctrl-C that comes as a
+// signal (where the console does not pass it as a key) the Ctrl-C key. With
+// standard input redirected no key is ever read, and Ctrl-Break is the way
+// out of an input that never ends, as Ctrl-\ is on a POSIX host. Then, and
+// when the console goes away, the held bytes are written and the console put
+// back, and the system ends the process.
+BOOL WINAPI controlHandler(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      win::noteControlKey(false);
+      return TRUE;
+    case CTRL_BREAK_EVENT:
+      if (win::keyboardHandle() != nullptr) {
+        win::noteControlKey(true);
+        return TRUE;
+      }
+      [[fallthrough]];
+    default:
+      writeHeldBytesFromHandler();
+      win::restoreConsole();
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+namespace win {
+
+void prepareProcess() {
+  SetFileApisToOEM();
+  breakEvent();
+  SetConsoleCtrlHandler(controlHandler, TRUE);
+}
+
+}  // namespace win
+
+namespace platform {
+
+namespace {
+
+uint8_t breakChecking = 0;
+
+}  // namespace
+
+// Windows has no DOS version or break checking: it answers as a current DOS
+// does and keeps the setting.
+DosVersion dosVersion() {
+  return {5, 0};
+}
+void resizeMemoryBlock() {}
+uint8_t getBreakChecking() {
+  return breakChecking;
+}
+void setBreakChecking(uint8_t setting) {
+  breakChecking = setting;
+}
+
+// The system's own error boxes for a failed drive stay away: the failure
+// comes back to the call as an error, as DOS's critical-error handler makes
+// it.
+void installCriticalErrorHandler() {
+  savedErrorMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+void restoreCriticalErrorHandler() {
+  SetErrorMode(savedErrorMode);
+}
+void diskReset() {}
+
+[[noreturn]] void endProcess(uint8_t status) {
+  buffers::writeOutHeldBytesAtEnd();
+  win::restoreConsole();
+  ExitProcess(status);
+}
+
+[[noreturn]] void endProcessDos1() {
+  endProcess(1);
+}
+
+uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
+  if (!tailRead) readCommandTail();
+  uint8_t count = tailLength < capacity ? tailLength : capacity;
+  for (uint8_t i = 0; i < count; ++i)
+    bytes[i] = tailBytes[i];
+  return count;
+}
+
+void writeStandardOutput(uint8_t byte) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), &byte, 1, &written, nullptr);
+}
+
+bool readStandardInput(uint8_t& byte) {
+  DWORD read = 0;
+  // An error counts as the end of the input.
+  return ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr) && read == 1;
+}
+
+}  // namespace platform

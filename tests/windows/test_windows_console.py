@@ -1,0 +1,134 @@
+"""The Windows program at Wine's console, in tmux on a private server: the
+prompt, the typed name with its glyphs, "Redo from start", the break keys,
+the key wait and the final clear."""
+
+import os
+import shlex
+import shutil
+import sys
+import tempfile
+import unittest
+
+import wine_support
+
+sys.path.insert(0, os.path.join(wine_support.SOURCE, "tests", "terminal"))
+import tmux_support  # noqa: E402
+
+PROMPT = "Wexa File (Include path if not in current directory): "
+
+
+def console(folder):
+    """A pane that runs WEXAIMGR.EXE under Wine, with nothing redirected."""
+    tmux_support.PROGRAM = wine_support.WINE
+    env = ["env", "WINEPREFIX=" + wine_support.PREFIX, "WINEDEBUG=-all", "LANG=C.UTF-8"]
+    return tmux_support.Pane([wine_support.PROGRAM], folder=folder,
+                             before=" ".join(shlex.quote(word) for word in env))
+
+
+class Console(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="wexa-wine-tmux-")
+        shutil.copy(wine_support.SOURCE + "/examples/SPOT.PET", self.folder)
+
+    def files(self):
+        return sorted(name for name in os.listdir(self.folder) if not name.startswith("."))
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def test_typed_name_redo_key_wait_and_final_clear(self):
+        with console(self.folder) as pane:
+            pane.wait_for(PROMPT.rstrip())
+            self.assertEqual(pane.screen()[7], PROMPT.rstrip())
+            self.assertEqual(pane.cursor(), (8, len(PROMPT) + 1, True))
+            # A second field is refused; the typed é is its code page 437 glyph.
+            pane.type("é,x")
+            pane.send("Enter")
+            pane.wait_for("Redo from start")
+            screen = pane.screen()
+            self.assertEqual(screen[7:11], [PROMPT + "é,x", "", "Redo from start",
+                                            PROMPT.rstrip()])
+            pane.type("spot.pet")
+            pane.send("Enter")
+            screen = pane.wait_for("Strike any key to close...")
+            self.assertIn("Finished.  Two Bitmaps Found & Repaired.", screen)
+            self.assertEqual(pane.screen()[24], "")
+            pane.settle()
+            self.assertFalse(pane.cursor()[2])
+            self.assertNotIn("status", pane.text())
+            pane.send("F1")
+            status, modes = pane.ended()
+            self.assertEqual(status, 0)
+            self.assertTrue({"echo", "icanon"} <= modes, modes)
+            self.assertTrue(pane.cursor()[2])
+            self.assertEqual([line for line in pane.screen() if line.strip()], [])
+        self.assertEqual(self.files(), ["SPO2.BMP", "SPOT.BMP", "SPOT.PET"])
+
+    def test_scrolling_keeps_the_bottom_row_blank(self):
+        with console(self.folder) as pane:
+            pane.wait_for(PROMPT.rstrip())
+            for n in range(8):
+                pane.type("%d,x" % n)
+                pane.send("Enter")
+                pane.settle(0.1)
+            pane.type("7,y")
+            pane.wait_for(PROMPT + "7,y")
+            screen = pane.screen()
+            self.assertEqual(screen[24], "")
+            self.assertEqual(screen[23], PROMPT + "7,y")
+            self.assertEqual(screen[20:23], [PROMPT + "7,x", "", "Redo from start"])
+            self.assertEqual(pane.cursor()[:2], (24, len(PROMPT) + 4))
+            pane.send("C-c")
+            self.assertEqual(pane.press_until_ended()[0], 130)
+
+    def test_editing_keys(self):
+        # Wine's console reads Home and End as xterm sends them (tmux's own
+        # ESC [ 1 ~ it does not know), and a lone Esc only with what follows.
+        home, end = "\x1b[H", "\x1b[F"
+        with console(self.folder) as pane:
+            pane.wait_for(PROMPT.rstrip())
+            pane.type("pot.pex")
+            pane.send("BSpace")
+            pane.type("t" + home)
+            pane.send("IC")
+            pane.type("s" + end)
+            pane.send("Left", "C-Left", "Right", "DC")
+            pane.type("e")
+            pane.send("F1", "M-x", "Up")
+            pane.settle()
+            self.assertEqual(pane.screen()[7], PROMPT + "spot.pet")
+            self.assertEqual(pane.cursor()[:2], (8, len(PROMPT) + 8))
+            pane.send("Enter")
+            pane.wait_for("Strike any key to close...")
+            self.assertIn("Searching for bitmap(s) in: spot.pet", pane.text())
+            pane.send("M-x")
+            self.assertEqual(pane.ended()[0], 0)
+        self.assertEqual(self.files(), ["SPO2.BMP", "SPOT.BMP", "SPOT.PET"])
+
+    def test_ctrl_c_while_typing_is_the_break_stop(self):
+        with console(self.folder) as pane:
+            pane.wait_for(PROMPT.rstrip())
+            pane.type("ab")
+            pane.send("C-c")
+            pane.wait_for("Hit any key to return to system")
+            self.assertEqual(pane.screen()[7:9], [PROMPT + "ab*Break*",
+                                                  "Hit any key to return to system"])
+            status, _ = pane.press_until_ended()
+            self.assertEqual(status, 130)
+        self.assertEqual(self.files(), ["SPOT.PET"])
+
+    def test_ctrl_c_ends_the_key_wait(self):
+        with console(self.folder) as pane:
+            pane.wait_for(PROMPT.rstrip())
+            pane.type("spot.pet")
+            pane.send("Enter")
+            pane.wait_for("Strike any key to close...")
+            pane.send("C-c")
+            status, _ = pane.ended()
+            self.assertEqual(status, 0)
+
+
+if __name__ == "__main__":
+    wine_support.skip_unless_ready()
+    tmux_support.require_tmux()
+    unittest.main()

@@ -1,0 +1,146 @@
+"""The Windows program under Wine with standard input and output redirected.
+
+Each case gives the same exit status, the same standard-output bytes and the
+same files as the host program on the same inputs; the bundled sample gives
+the host's pictures byte for byte.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+
+import wine_support
+from dosbox_support import folder_files, run_host
+
+SAMPLE = os.path.join(wine_support.SOURCE, "examples", "SPOT.PET")
+with open(SAMPLE, "rb") as f:
+    SAMPLE_BYTES = f.read()
+
+# (name, command tail, standard input, files besides the sample)
+SAME_AS_HOST = [
+    ("name on the command line", "spot.pet", b"", {}),
+    ("name typed on standard input", "", b"spot.pet\n", {}),
+    ("name typed with CR LF", "", b"Spot.Pet\r\n", {}),
+    ("exit word", "", b"exit\n", {}),
+    ("exit word with blanks", "", b"  Exit  \r\n", {}),
+    ("exit word with CR", "", b"EXIT\r", {}),
+    ("older longer picture cut", "SPOT.PET", b"", {"SPOT.BMP": b"\xee" * 30000}),
+    ("no marker", "plain.dat", b"", {"PLAIN.DAT": b"no pictures here" * 100}),
+    ("one short picture", "short.pet", b"", {"SHORT.PET": b"ab\x88\x35\x00\x00" + b"\xfd" * 99}),
+    ("four-character name", "ABCD", b"", {}),
+    ("empty typed name", "", b"\n", {}),
+    ("bad character", "bad+name.pet", b"", {}),
+    ("second dot", "a.b.c.pet", b"", {}),
+    ("missing file", "gone.pet", b"", {}),
+    ("missing folder", "nodir\\gone.pet", b"", {}),
+    ("missing folder, slash", "nodir/gone.pet", b"", {}),
+    ("output that is the input", "picture.bmp", b"", {"PICTURE.BMP": b"\x88\x35\x00\x00" * 3}),
+    ("drive without a current directory", "Q:SPOT.PET", b"", {}),
+    ("root of a missing drive", "Q:\\SPOT.PET", b"", {}),
+    ("input in a folder", "game\\spot.pet", b"", {"GAME/SPOT.PET": b"\x88\x35\x00\x00xyz"}),
+    ("input ends in the typed name", "", b"spot", {}),
+    ("folder as input", "folder.pet", b"", {"FOLDER.PET": None}),
+    ("break code in the typed name", "", b"SPO\x03T.PET\r\n", {}),
+    ("long name by its short form", "MY-PET-D.DOG", b"", {"my-pet-dalmatian.dog": SAMPLE_BYTES}),
+    ("long folder by its short form", "LONG FOL.DER\\X.PET", b"",
+     {"Long Folder Name/x.pet": b"\x88\x35\x00\x00" * 2}),
+    ("a short form that fits two fits none", "LONGFILE.NAM", b"",
+     {"longfilename1": b"\x88\x35\x00\x00", "longfilename2": b""}),
+    ("exact spelling first", "spot.pet", b"", {"Spot.Pet": b"\x88\x35\x00\x00other"}),
+    ("a cut name", "longfilename", b"", {"LONGFILE.NAM": b"\x88\x35\x00\x00" + b"\xfd" * 10}),
+    ("markers beyond the first read block", "big.pet", b"",
+     {"BIG.PET": b"x" * 70000 + SAMPLE_BYTES + b"y" * 140000 + SAMPLE_BYTES}),
+]
+
+
+def run_windows(tail, stdin, files):
+    root = tempfile.mkdtemp(prefix="wexa-wine-")
+    try:
+        shutil.copy(SAMPLE, os.path.join(root, "SPOT.PET"))
+        for name, data in files.items():
+            path = os.path.join(root, name)
+            if data is None:
+                os.makedirs(path, exist_ok=True)
+            else:
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "wb") as f:
+                    f.write(data)
+        status, stdout = wine_support.run(root, tail.split(), stdin)
+        return status, stdout, folder_files(root)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def run_both(case):
+    _, tail, stdin, files = case
+    return run_host(tail, stdin, files), run_windows(tail, stdin, files)
+
+
+class SameAsHost(unittest.TestCase):
+    def test_cases(self):
+        with ThreadPoolExecutor(max_workers=4) as pool:
+            results = list(pool.map(run_both, SAME_AS_HOST))
+        for case, (host, windows) in zip(SAME_AS_HOST, results):
+            with self.subTest(case=case[0]):
+                self.assertEqual(windows[1], host[1])
+                self.assertEqual(windows[0], host[0])
+                self.assertEqual(sorted(windows[2]), sorted(host[2]))
+                for name, data in host[2].items():
+                    self.assertEqual(windows[2][name], data, name)
+
+
+class WindowsOnly(unittest.TestCase):
+    def test_standard_input_from_a_file(self):
+        root = tempfile.mkdtemp(prefix="wexa-wine-")
+        try:
+            shutil.copy(SAMPLE, os.path.join(root, "SPOT.PET"))
+            with open(os.path.join(root, "IN.TXT"), "wb") as f:
+                f.write(b"spot.pet\r\n")
+            with open(os.path.join(root, "IN.TXT"), "rb") as stdin:
+                done = subprocess.run([wine_support.WINE, wine_support.PROGRAM], stdin=stdin,
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=root,
+                                      env=wine_support.wine_environment(),
+                                      timeout=wine_support.TIMEOUT)
+            self.assertEqual(done.returncode, 0)
+            self.assertTrue(done.stdout.endswith(b"Strike any key to close...\r\n"), done.stdout)
+            host = run_host("", b"spot.pet\r\n")
+            self.assertEqual(done.stdout, host[1])
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+    def test_an_output_linked_to_the_input_is_refused(self):
+        # The same file under two names: the opened file's identity tells.
+        root = tempfile.mkdtemp(prefix="wexa-wine-")
+        try:
+            shutil.copy(SAMPLE, os.path.join(root, "SPOT.PET"))
+            os.link(os.path.join(root, "SPOT.PET"), os.path.join(root, "SPOT.BMP"))
+            status, stdout = wine_support.run(root, ["SPOT.PET"])
+            self.assertEqual(status, 55, stdout)
+            self.assertTrue(stdout.endswith(
+                b"\r\nFile already open in module WEXAIMGR at address 0EB3:0213\r\n"), stdout)
+            self.assertEqual(folder_files(root)["SPOT.PET"], SAMPLE_BYTES)
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+    def test_quoted_arguments_are_one_name(self):
+        # Windows' own quoting rules: the command prompt's quotes are taken
+        # away, as a POSIX shell takes them away for the host program.
+        root = tempfile.mkdtemp(prefix="wexa-wine-")
+        try:
+            os.makedirs(os.path.join(root, "MY PETS"))
+            shutil.copy(SAMPLE, os.path.join(root, "MY PETS", "SPOT.PET"))
+            status, stdout = wine_support.run(root, ["my pets\\spot.pet"])
+            self.assertEqual(status, 0, stdout)
+            self.assertIn(b"MY PETS\\SPOT.PET\r\n", stdout)
+            self.assertEqual(sorted(folder_files(root)), sorted(
+                ["MY PETS", "MY PETS/SPOT.PET", "MY PETS/SPOT.BMP", "MY PETS/SPO2.BMP"]))
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    wine_support.skip_unless_ready()
+    unittest.main()
