@@ -20,6 +20,10 @@ struct ChannelRecord {
   bool device;
   // Written since the platform was last asked to write out what it holds.
   bool mayHoldBytes;
+  // The file is cut to the position at every release (cutAtEveryEnd).
+  bool cutAtRelease;
+  // Written since the file was last cut.
+  bool cutPending;
   uint8_t number;
   uint8_t access;
   uint16_t handle;
@@ -172,11 +176,46 @@ void seekForTransfer(const ChannelRecord& record, size_t count) {
   }
 }
 
+platform::Result succeededWith(uint16_t value) {
+  return {value, 0, {false, platform::FailureKind::GeneralFailure, false, false}};
+}
+
+// Held bytes that never reached the file were counted in the position; the
+// position goes back to where the file's written bytes end.
+void dropUnwritten(ChannelRecord& record, uint16_t count) {
+  if (!record.device && count <= record.position) record.position -= int32_t(count);
+}
+
+// Cuts the file to the channel's position: the first failure of the two calls.
+platform::Result cutFile(const ChannelRecord& record) {
+  platform::Result moved = platform::movePointer(record.handle, record.position);
+  if (!platform::succeeded(moved)) return moved;
+  return platform::writeFile(record.handle, nullptr, 0);
+}
+
+bool mustCutAtRelease(const ChannelRecord& record) {
+  return record.cutAtRelease && record.cutPending && !record.device;
+}
+
+// A write or write-out the system refused: where the file's written bytes
+// end is then unknown, and a cut at the position could add bytes never
+// written, so none is made.
+[[noreturn]] void refuseWrite(ChannelRecord& record, const platform::Result& result) {
+  record.cutPending = false;
+  raiseTransferFailure(result, record.device);
+}
+
 // A write that came up short: the bytes that fitted stay, and the channel is
-// given up before the stop.
-[[noreturn]] void releaseAfterShortWrite(ChannelRecord& record) {
+// given up before the stop (its file cut to them first, when it must be).
+// notWritten: held bytes, counted in the position, that did not fit.
+[[noreturn]] void releaseAfterShortWrite(ChannelRecord& record, uint16_t notWritten) {
   bool device = record.device;
   record.open = false;
+  dropUnwritten(record, notWritten);
+  // A short write-out that the platform met on the way is told here.
+  platform::Result rest = platform::writeHeldBytes(record.handle);
+  if (platform::succeeded(rest)) dropUnwritten(record, rest.value);
+  if (mustCutAtRelease(record)) cutFile(record);
   platform::closeFile(record.handle);
   raiseError(device ? RunErrorCode::DeviceIoError : RunErrorCode::DiskFull);
 }
@@ -186,8 +225,8 @@ void seekForTransfer(const ChannelRecord& record, size_t count) {
 void writeOutRecord(ChannelRecord& record) {
   record.mayHoldBytes = false;
   platform::Result out = platform::writeHeldBytes(record.handle);
-  if (!platform::succeeded(out)) raiseTransferFailure(out, record.device);
-  if (out.value > 0) releaseAfterShortWrite(record);
+  if (!platform::succeeded(out)) refuseWrite(record, out);
+  if (out.value > 0) releaseAfterShortWrite(record, out.value);
 }
 
 // Held bytes of every channel but this one go out before a write through it,
@@ -258,6 +297,8 @@ void openChannel(const Text& name, unsigned number, MissingFile missing) {
   record->endFlag = false;
   record->device = false;
   record->mayHoldBytes = false;
+  record->cutAtRelease = false;
+  record->cutPending = false;
   record->number = uint8_t(number);
   record->access = access;
   record->handle = handle;
@@ -302,10 +343,11 @@ void writeBytes(unsigned number, std::span<const uint8_t> bytes) {
   seekForTransfer(record, bytes.size());
   platform::Result written =
       platform::writeFile(record.handle, bytes.data(), uint16_t(bytes.size()));
-  if (!platform::succeeded(written)) raiseTransferFailure(written, record.device);
+  if (!platform::succeeded(written)) refuseWrite(record, written);
   if (!record.device) record.position += int32_t(written.value);
   record.endFlag = false;
-  if (written.value < bytes.size()) releaseAfterShortWrite(record);
+  if (written.value > 0) record.cutPending = true;
+  if (written.value < bytes.size()) releaseAfterShortWrite(record, 0);
   record.mayHoldBytes = true;
 }
 
@@ -334,15 +376,24 @@ void closeChannel(unsigned number) {
   ChannelRecord* record = findRecord(number);
   if (record == nullptr) return;
   // The number is free whatever the close answers; held bytes go out first,
-  // and their failure is the first to report.
+  // then the file is cut where it must be, and the first failure is the one
+  // to report.
   record->open = false;
-  platform::Result out = {0, 0, {}};
+  platform::Result out = succeededWith(0);
   if (record->mayHoldBytes) out = platform::writeHeldBytes(record->handle);
+  if (platform::succeeded(out)) {
+    dropUnwritten(*record, out.value);
+  } else {
+    record->cutPending = false;
+  }
+  platform::Result cut = succeededWith(0);
+  if (mustCutAtRelease(*record)) cut = cutFile(*record);
   platform::Result closed = platform::closeFile(record->handle);
   if (!platform::succeeded(out)) raiseTransferFailure(out, record->device);
   if (out.value > 0) {
     raiseError(record->device ? RunErrorCode::DeviceIoError : RunErrorCode::DiskFull);
   }
+  if (!platform::succeeded(cut)) raiseTransferFailure(cut, false);
   if (!platform::succeeded(closed)) raiseTransferFailure(closed, record->device);
 }
 
@@ -354,6 +405,7 @@ void cutAtPosition(unsigned number) {
   seekForTransfer(record, 0);
   platform::Result cut = platform::writeFile(record.handle, nullptr, 0);
   if (!platform::succeeded(cut)) raiseTransferFailure(cut, false);
+  record.cutPending = false;
 }
 
 bool channelHoldsFile(unsigned number, const Text& name) {
@@ -368,6 +420,20 @@ bool channelHoldsFile(unsigned number, const Text& name) {
   char* asciiz = scratchAsciiz;
   toAsciiz(path, asciiz);
   return platform::sameFile(record->handle, asciiz);
+}
+
+bool channelsShareFile(unsigned number, unsigned other) {
+  ChannelRecord* first = findRecord(number);
+  ChannelRecord* second = findRecord(other);
+  if (first == nullptr || second == nullptr) return false;
+  return platform::sameOpenFile(first->handle, second->handle);
+}
+
+void cutAtEveryEnd(unsigned number) {
+  ChannelRecord& record = openRecord(number);
+  if (record.device) return;
+  record.cutAtRelease = true;
+  platform::cutAtAbruptEnd(record.handle);
 }
 
 int32_t channelPosition(unsigned number) {
