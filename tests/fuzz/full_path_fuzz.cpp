@@ -86,11 +86,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzCheck(built.size() == 3 || built.back() != '\\', "no backslash at the end");
   checkParts(built);
 
-  size_t directoryLength = std::strlen(directory);
-  size_t counted = built.size();
-  if (directoryLength > 64 && built.compare(3, directoryLength, directory) == 0) {
-    counted -= directoryLength - 64;
+  // The current directory counts as 64 characters at most. What is left of
+  // it is at most the longest run of its leading parts the path begins with.
+  std::string kept;
+  if (!hasDrive || name.size() < 3 || (name[2] != '\\' && name[2] != '/')) {
+    std::string rest = built.substr(3);
+    std::string candidate = directory;
+    for (;;) {
+      if (rest.compare(0, candidate.size(), candidate) == 0 &&
+          (rest.size() == candidate.size() || rest[candidate.size()] == '\\')) {
+        kept = candidate;
+        break;
+      }
+      size_t cut = candidate.rfind('\\');
+      if (cut == std::string::npos) break;
+      candidate.resize(cut);
+    }
   }
+  size_t counted = built.size();
+  if (kept.size() > 64) counted -= kept.size() - 64;
   fuzzCheck(counted <= maxFullPathLength, "129 characters at most, as counted");
 
   // A full path that needs no current directory builds to itself; wildcards
