@@ -37,14 +37,15 @@ dos:
 
 # The host program and its host and unit tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and every test that runs them. The DOS program
-# is not built this way: its tests are left out here.
+# is not built this way: its tests are left out here, and so is the budget of
+# system calls, which the sanitizers' own reads overrun.
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_ENV = ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DWEXAIMGR_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E '^dos_'
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E '^(dos_|e2e_system_calls$$)'
 
 # The libFuzzer harnesses, built with clang in their own folder, each run for
 # FUZZ_SECONDS on its seed corpus; not part of make test or CI. New inputs go

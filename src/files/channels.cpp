@@ -425,7 +425,8 @@ bool channelHoldsFile(unsigned number, const Text& name) {
 bool channelsShareFile(unsigned number, unsigned other) {
   ChannelRecord* first = findRecord(number);
   ChannelRecord* second = findRecord(other);
-  if (first == nullptr || second == nullptr) return false;
+  // A device holds no bytes to overwrite: two channels may write to one.
+  if (first == nullptr || second == nullptr || first->device || second->device) return false;
   return platform::sameOpenFile(first->handle, second->handle);
 }
 

@@ -56,7 +56,7 @@ void cutAtPosition(unsigned number);
 bool channelHoldsFile(unsigned number, const Text& name);
 
 // Whether the two channels are open on the same file, however it was named
-// (false when either is not open).
+// (false when either is not open or is a device, as for channelHoldsFile).
 bool channelsShareFile(unsigned number, unsigned other);
 
 // Makes the channel's file hold exactly what was written through it at every

@@ -99,6 +99,13 @@ class Fifos(unittest.TestCase):
                 process.wait()
             self.assertEqual(s.read("SPOT.PET"), sample_bytes())
 
+    def test_both_pictures_may_go_to_one_device(self):
+        with Scratch() as s:
+            os.symlink("/dev/null", s.file("SPOT.BMP"))
+            os.symlink("/dev/null", s.file("SPO2.BMP"))
+            status, out, _ = s.run("SPOT.PET")
+            self.assertEqual(status, 0, out)
+
     def test_a_fifo_input_with_a_writer_is_read(self):
         with Scratch(sample=False) as s:
             os.mkfifo(s.file("PIPE.PET"))
