@@ -86,6 +86,22 @@ class Fifos(unittest.TestCase):
             self.assertEqual(got, [expected_pictures()[0]])
             self.assertEqual(s.read("SPO2.BMP"), expected_pictures()[1])
 
+    def test_a_fifo_picture_with_a_writer_attached_is_written_too(self):
+        with Scratch() as s:
+            os.mkfifo(s.file("SPOT.BMP"))
+            # Held open for reading and writing: a writer, and a reader that
+            # takes the bytes once the run is over (the pipe holds them).
+            fd = os.open(s.file("SPOT.BMP"), os.O_RDWR | os.O_NONBLOCK)
+            try:
+                status, out, _ = s.run("SPOT.PET")
+                self.assertEqual(status, 0, out)
+                got = b""
+                while len(got) < len(expected_pictures()[0]):
+                    got += os.read(fd, 65536)
+                self.assertEqual(got, expected_pictures()[0])
+            finally:
+                os.close(fd)
+
     def test_a_fifo_picture_without_a_reader_waits_and_a_signal_ends_it(self):
         with Scratch() as s:
             os.mkfifo(s.file("SPOT.BMP"))
