@@ -21,7 +21,7 @@ WIN_BUILD ?= build-win
 # configures the tree anew instead of building a stale one.
 STAMP = $(BUILD)/.configured-with
 
-.PHONY: all configure deps run test bench install dos dos-bench windows clean
+.PHONY: all configure deps run test bench install dos dos-bench windows sanitize fuzz clean
 
 all: configure
 	cmake --build $(BUILD) --target wexaimgr -j $(JOBS)
@@ -89,5 +89,29 @@ windows:
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	@ls -l $(WIN_BUILD)/WEXAIMGR.EXE
 
+# The host program and its host and unit tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and every test that runs them. The DOS program
+# is not built this way: its tests are left out here, and so is the budget of
+# system calls, which the sanitizers' own reads overrun.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_ENV = ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:strict_string_checks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+sanitize:
+	@tools/install-deps test
+	cmake -S . -B $(SANITIZE_BUILD) -DWEXAIMGR_TESTS=ON -DWEXAIMGR_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E '^(dos_|windows_|e2e_system_calls$$)'
+
+# The libFuzzer harnesses, built with clang in their own folder, each run for
+# FUZZ_SECONDS on its seed corpus; not part of make test or CI. New inputs go
+# to $(FUZZ_BUILD)/corpus/NAME, findings to $(FUZZ_BUILD)/findings/.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	@tools/install-deps test
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DWEXAIMGR_TESTS=ON -DWEXAIMGR_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target wexaimgr_fuzzers
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(DOS_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(DOS_BUILD) $(WIN_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -185,4 +185,21 @@ TEST_F(HostFolder, SameFileByIdentity) {
   platform::closeFile(opened.value);
 }
 
+TEST_F(HostFolder, SameOpenFileByIdentity) {
+  make("A.PET", "x");
+  make("C.BMP", "x");
+  ASSERT_EQ(symlink("A.PET", host("B.BMP").c_str()), 0);
+  auto open = [&](const char* name) {
+    platform::Result opened =
+        platform::openFile(dos(name).c_str(), 0, platform::OpenIntent::ReadExisting);
+    EXPECT_TRUE(platform::succeeded(opened)) << name;
+    return opened.value;
+  };
+  uint16_t a = open("A.PET"), b = open("B.BMP"), c = open("C.BMP");
+  EXPECT_TRUE(platform::sameOpenFile(a, b));
+  EXPECT_FALSE(platform::sameOpenFile(a, c));
+  for (uint16_t handle : {a, b, c})
+    platform::closeFile(handle);
+}
+
 }  // namespace

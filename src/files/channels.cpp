@@ -19,6 +19,10 @@ struct ChannelRecord {
   bool open;
   bool endFlag;
   bool device;
+  // The file is cut to the position at every release (cutAtEveryEnd).
+  bool cutAtRelease;
+  // Written since the file was last cut.
+  bool cutPending;
   uint8_t number;
   uint16_t handle;
   int32_t position;
@@ -161,14 +165,50 @@ void seekForTransfer(const ChannelRecord& record, size_t count) {
   }
 }
 
+platform::Result succeededWith(uint16_t value) {
+  return {value, 0, {false, platform::FailureKind::GeneralFailure, false, false}};
+}
+
+// Held bytes that never reached the file were counted in the position; the
+// position goes back to where the file's written bytes end.
+void dropUnwritten(ChannelRecord& record, uint16_t count) {
+  if (!record.device && count <= record.position) record.position -= int32_t(count);
+}
+
+// Cuts the file to the channel's position: the first failure of the two calls.
+platform::Result cutFile(const ChannelRecord& record) {
+  platform::Result moved = platform::movePointer(record.handle, record.position);
+  if (!platform::succeeded(moved)) return moved;
+  return platform::writeFile(record.handle, nullptr, 0);
+}
+
+bool mustCutAtRelease(const ChannelRecord& record) {
+  return record.cutAtRelease && record.cutPending && !record.device;
+}
+
+// A write or write-out the system refused: where the file's written bytes
+// end is then unknown, and a cut at the position could add bytes never
+// written, so none is made.
+[[noreturn]] void refuseWrite(ChannelRecord& record, const platform::Result& result) {
+  record.cutPending = false;
+  raiseTransferFailure(result, record.device);
+}
+
 // A write that came up short: a full disk, or a device that took less.
 [[noreturn]] void raiseShortWrite(bool device) {
   raiseError(device ? RunErrorCode::DeviceIoError : RunErrorCode::DiskFull);
 }
 
-// The bytes that fitted stay, and the channel is given up before the stop.
-[[noreturn]] void releaseAfterShortWrite(ChannelRecord& record) {
+// A write that came up short: the bytes that fitted stay, and the channel is
+// given up before the stop (its file cut to them first, when it must be).
+// notWritten: held bytes, counted in the position, that did not fit.
+[[noreturn]] void releaseAfterShortWrite(ChannelRecord& record, uint16_t notWritten) {
   record.open = false;
+  dropUnwritten(record, notWritten);
+  // A short write-out that the buffers met on the way is told here.
+  platform::Result rest = platform::writeHeldBytes(record.handle);
+  if (platform::succeeded(rest)) dropUnwritten(record, rest.value);
+  if (mustCutAtRelease(record)) cutFile(record);
   platform::closeFile(record.handle);
   raiseShortWrite(record.device);
 }
@@ -176,8 +216,8 @@ void seekForTransfer(const ChannelRecord& record, size_t count) {
 // The answer of a write-out of the bytes held for record: a failure is the
 // failure of a write.
 void judgeWriteOut(ChannelRecord& record, const platform::Result& out) {
-  if (!platform::succeeded(out)) raiseTransferFailure(out, record.device);
-  if (out.value > 0) releaseAfterShortWrite(record);
+  if (!platform::succeeded(out)) refuseWrite(record, out);
+  if (out.value > 0) releaseAfterShortWrite(record, out.value);
 }
 
 // A write-out that the buffers made before another call and that failed:
@@ -242,6 +282,8 @@ void openChannel(const Text& name, unsigned number, MissingFile missing) {
   record->open = true;
   record->endFlag = false;
   record->device = false;
+  record->cutAtRelease = false;
+  record->cutPending = false;
   record->number = uint8_t(number);
   record->handle = handle;
   record->position = 0;
@@ -283,10 +325,15 @@ void writeBytes(unsigned number, std::span<const uint8_t> bytes) {
   seekForTransfer(record, bytes.size());
   platform::Result written =
       platform::writeFile(record.handle, bytes.data(), uint16_t(bytes.size()));
-  if (!platform::succeeded(written)) raiseCallFailure(written, record.device);
+  if (!platform::succeeded(written)) {
+    // A write-out of held bytes that failed first is their channel's failure.
+    if (written.error == platform::writeOutFailed) raiseFailedWriteOut();
+    refuseWrite(record, written);
+  }
   if (!record.device) record.position += int32_t(written.value);
   record.endFlag = false;
-  if (written.value < bytes.size()) releaseAfterShortWrite(record);
+  if (written.value > 0) record.cutPending = true;
+  if (written.value < bytes.size()) releaseAfterShortWrite(record, 0);
 }
 
 bool atEnd(unsigned number) {
@@ -314,12 +361,23 @@ void closeChannel(unsigned number) {
   ChannelRecord* record = findRecord(number);
   if (record == nullptr) return;
   // The number is free whatever the close answers; held bytes go out first,
-  // and their failure is the first to report.
+  // then the file is cut where it must be, and the first failure is the one
+  // to report.
   record->open = false;
   platform::Result out = platform::writeHeldBytes(record->handle);
+  if (platform::succeeded(out)) {
+    dropUnwritten(*record, out.value);
+  } else {
+    record->cutPending = false;
+  }
+  platform::Result cut = succeededWith(0);
+  if (mustCutAtRelease(*record)) cut = cutFile(*record);
   platform::Result closed = platform::closeFile(record->handle);
   if (!platform::succeeded(out)) raiseTransferFailure(out, record->device);
   if (out.value > 0) raiseShortWrite(record->device);
+  // The cut comes right after this handle's own write-out and meets no
+  // write-out of another's bytes: its failure is this file's.
+  if (!platform::succeeded(cut)) raiseTransferFailure(cut, false);
   if (!platform::succeeded(closed)) raiseTransferFailure(closed, record->device);
 }
 
@@ -329,6 +387,7 @@ void cutAtPosition(unsigned number) {
   seekForTransfer(record, 0);
   platform::Result cut = platform::writeFile(record.handle, nullptr, 0);
   if (!platform::succeeded(cut)) raiseCallFailure(cut, false);
+  record.cutPending = false;
 }
 
 bool channelHoldsFile(unsigned number, const Text& name) {
@@ -343,6 +402,21 @@ bool channelHoldsFile(unsigned number, const Text& name) {
   char* asciiz = scratchAsciiz;
   toAsciiz(path, asciiz);
   return platform::sameFile(record->handle, asciiz);
+}
+
+bool channelsShareFile(unsigned number, unsigned other) {
+  ChannelRecord* first = findRecord(number);
+  ChannelRecord* second = findRecord(other);
+  // A device holds no bytes to overwrite: two channels may write to one.
+  if (first == nullptr || second == nullptr || first->device || second->device) return false;
+  return platform::sameOpenFile(first->handle, second->handle);
+}
+
+void cutAtEveryEnd(unsigned number) {
+  ChannelRecord& record = openRecord(number);
+  if (record.device) return;
+  record.cutAtRelease = true;
+  platform::cutAtAbruptEnd(record.handle);
 }
 
 int32_t channelPosition(unsigned number) {

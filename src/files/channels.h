@@ -55,6 +55,17 @@ void cutAtPosition(unsigned number);
 // Whether name is the file open on channel number (false when it is not open).
 bool channelHoldsFile(unsigned number, const Text& name);
 
+// Whether the two channels are open on the same file, however it was named
+// (false when either is not open or is a device, as for channelHoldsFile).
+bool channelsShareFile(unsigned number, unsigned other);
+
+// Makes the channel's file hold exactly what was written through it at every
+// end: once bytes were written, every release of the channel (its close, the
+// end sequence's, the one after a short write, a fatal signal's end) cuts the
+// file to the channel's position first. A file that received nothing, and a
+// device, are left as they are.
+void cutAtEveryEnd(unsigned number);
+
 // The channel's position, for tests and diagnostics; -1 when not open.
 int32_t channelPosition(unsigned number);
 

@@ -123,8 +123,13 @@ uint16_t extendedError();
 // Whether path, resolved as an open that may create would resolve it, names
 // the file open on handle.
 bool sameFile(uint16_t handle, const char* path);
-// Whether two open handles reach the same file.
+// Whether two open handles reach the same file. Where files have no other
+// names than their full paths (DOS has no links), the name decides: false.
 bool sameOpenFile(uint16_t handle, uint16_t other);
+// At an end of the process that the core never sees (a fatal signal), the
+// file open on handle is cut to the bytes written through it, if any were;
+// the mark goes with the handle's close. Nothing to do where no such end is.
+void cutAtAbruptEnd(uint16_t handle);
 
 // --- Bytes the file buffers hold between the core and the file: a read
 // cache and a write buffer (src/platform/buffers/, over every platform's raw

@@ -148,7 +148,8 @@ void cursorAfterText() {
 [[noreturn]] void breakWhileTyping() {
   platform::showCursor(false);
   cursorAfterText();
-  screenPlaceCursor();
+  // A line that is not shown has no cursor on the screen to place.
+  if (line.shown) screenPlaceCursor();
   breakStop();
 }
 

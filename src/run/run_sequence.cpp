@@ -78,6 +78,16 @@ void refuseIfAlreadyOpen(const Text& outputName, unsigned lastChannel) {
   }
 }
 
+// The same check on what was opened, before a byte is written to it: a name
+// that led elsewhere when it was checked (a link swapped in meanwhile) cannot
+// get the input or the first picture overwritten.
+void refuseIfSameOpenFile(unsigned outputChannel) {
+  for (unsigned channel = inputChannel; channel < outputChannel; ++channel) {
+    if (channelsShareFile(outputChannel, channel)) raiseError(RunErrorCode::FileAlreadyOpen);
+  }
+  cutAtEveryEnd(outputChannel);
+}
+
 // Cuts a picture file to the bytes just written, so no tail of an older,
 // longer file stays behind.
 void cutPicture(unsigned channel, CallSite site) {
@@ -92,6 +102,7 @@ void extractPictures() {
   enterCallSite(CallSite::OpenFirstOutput);
   refuseIfAlreadyOpen(run.firstOutputName, inputChannel);
   openChannel(run.firstOutputName, firstOutputChannel);
+  refuseIfSameOpenFile(firstOutputChannel);
 
   enterCallSite(CallSite::FirstScan);
   if (findFirstMarker(inputChannel, run.byteBuffer) == ScanResult::NotFound) {
@@ -111,6 +122,7 @@ void extractPictures() {
   enterCallSite(CallSite::OpenSecondOutput);
   refuseIfAlreadyOpen(run.secondOutputName, firstOutputChannel);
   openChannel(run.secondOutputName, secondOutputChannel);
+  refuseIfSameOpenFile(secondOutputChannel);
   printLine(secondFoundText);
   run.outcome = ExtractOutcome::TwoPictures;
   printEmptyLine();

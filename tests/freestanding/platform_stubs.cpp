@@ -116,6 +116,10 @@ uint16_t extendedError() {
 bool sameFile(uint16_t, const char*) {
   return false;
 }
+bool sameOpenFile(uint16_t, uint16_t) {
+  return false;
+}
+void cutAtAbruptEnd(uint16_t) {}
 // A platform without a cache or write buffer: nothing at hand, nothing held.
 BytesAtHand bytesAtHand(uint16_t, int32_t) {
   return {nullptr, 0};

@@ -57,6 +57,17 @@ bool isShortWrite(const platform::Result& result) {
   return result.error == 0 && !result.failure.happened;
 }
 
+// The path an open reaches: a link leads to its target. A swap that waits
+// for an open of path is made first.
+std::string reachedPath(const std::string& path) {
+  if (current.linkAtNextOpen && current.linkAtNextOpen->path == path) {
+    current.links[path] = current.linkAtNextOpen->target;
+    current.linkAtNextOpen.reset();
+  }
+  auto link = current.links.find(path);
+  return link == current.links.end() ? path : link->second;
+}
+
 Cell& cellAt(uint16_t row, uint16_t column) {
   return current.cells[size_t(row - 1) * current.columns + (column - 1)];
 }
@@ -230,7 +241,21 @@ uint16_t extendedError() {
 
 bool sameFile(uint16_t handle, const char* dosPath) {
   auto found = current.handles.find(handle);
-  return found != current.handles.end() && found->second.path == testworld::upper(dosPath);
+  if (found == current.handles.end()) return false;
+  std::string path = testworld::upper(dosPath);
+  auto link = current.links.find(path);
+  return found->second.path == (link == current.links.end() ? path : link->second);
+}
+
+bool sameOpenFile(uint16_t handle, uint16_t other) {
+  auto first = current.handles.find(handle);
+  auto second = current.handles.find(other);
+  return first != current.handles.end() && second != current.handles.end() &&
+         first->second.file == second->second.file;
+}
+
+void cutAtAbruptEnd(uint16_t handle) {
+  current.abruptCuts.insert(handle);
 }
 
 void writeStandardOutput(uint8_t byte) {
@@ -328,7 +353,7 @@ namespace raw {
 
 platform::Result openFile(const char* dosPath, uint8_t access, platform::OpenIntent) {
   if (auto fault = testworld::counted("openFile")) return *fault;
-  std::string path = testworld::upper(dosPath);
+  std::string path = testworld::reachedPath(testworld::upper(dosPath));
   if (path.size() < 3 || path[0] != 'C') {
     return {0, 0, {true, platform::FailureKind::UnknownUnit, true, false}};
   }
@@ -349,7 +374,7 @@ platform::Result openFile(const char* dosPath, uint8_t access, platform::OpenInt
 
 platform::Result createFile(const char* dosPath) {
   if (auto fault = testworld::counted("createFile")) return *fault;
-  std::string path = testworld::upper(dosPath);
+  std::string path = testworld::reachedPath(testworld::upper(dosPath));
   if (!current.directories.count(testworld::parentOf(path))) {
     return testworld::refused(platform::dosPathNotFound);
   }
@@ -364,6 +389,7 @@ platform::Result closeFile(uint16_t handle) {
   auto fault = testworld::counted("closeFile");
   // A close that fails still gives the handle up.
   bool known = current.handles.erase(handle) > 0;
+  current.abruptCuts.erase(handle);
   if (fault) return *fault;
   return known ? testworld::ok(0) : testworld::refused(platform::dosInvalidHandle);
 }
@@ -398,7 +424,8 @@ platform::Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
       return fault.result;
     }
   }
-  std::memcpy(bytes, file.bytes.data() + open.pointer, got);
+  // An empty vector's data() may be null, which memcpy may not be given.
+  if (got > 0) std::memcpy(bytes, file.bytes.data() + open.pointer, got);
   open.pointer += got;
   return testworld::ok(got);
 }

@@ -64,6 +64,13 @@ struct Cell {
   uint8_t attribute = 0x07;
 };
 
+// A link that another process makes while the program runs: the moment an
+// open or create of path begins, path leads to target's entry.
+struct LinkSwap {
+  std::string path;    // upper-case full path
+  std::string target;  // upper-case full path
+};
+
 struct World {
   std::map<std::string, FileEntry> files;  // by upper-case full path
   std::set<std::string> directories;       // upper-case, without a final backslash but "C:\"
@@ -99,6 +106,12 @@ struct World {
   bool paused = false;
   bool endedThroughDos1 = false;  // the process ended as under DOS 1, with no status
   int keyboardFlushes = 0;
+
+  // Names that lead to another file's entry, as symbolic links do.
+  std::map<std::string, std::string> links;
+  std::optional<LinkSwap> linkAtNextOpen;
+  // Handles whose files a fatal signal's end would cut (cutAtAbruptEnd).
+  std::set<uint16_t> abruptCuts;
 
   std::map<uint16_t, OpenHandle> handles;
   uint16_t nextHandle = 5;

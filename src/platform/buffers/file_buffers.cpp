@@ -245,12 +245,21 @@ bool appendsToHeld(const HandleNote& note, uint16_t count) {
          held.length + count <= buffers::writeBufferLength;
 }
 
+// A short write-out of note's bytes, told by its next writeHeldBytes.
+void keepShortWriteOut(HandleNote& note, const Result& result) {
+  note.failedWriteOut = true;
+  note.failure = result;
+}
+
 Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
   Result failure;
   if (takeFailedWriteOut(note, failure)) {
     // Bytes written earlier did not all reach the file: none of these do.
     if (count == 0) return failedFirst(note.handle, failure);
-    return platform::succeeded(failure) ? ok(0) : failure;
+    if (!platform::succeeded(failure)) return failure;
+    // How many did not fit stays for the next writeHeldBytes to tell.
+    keepShortWriteOut(note, failure);
+    return ok(0);
   }
   if (held.owner != nullptr && held.owner != &note) writeOutForAnother();
   if (count == 0) {
@@ -269,7 +278,10 @@ Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
     // Full, or the pointer moved: the held run goes out first.
     Result out = writeOutHeld();
     if (!platform::succeeded(out)) return out;
-    if (out.value > 0) return ok(0);
+    if (out.value > 0) {
+      keepShortWriteOut(note, out);
+      return ok(0);
+    }
   }
   if (count > buffers::writeBufferLength) {
     Result written = rawWriteAt(note, note.pointer, bytes, count);

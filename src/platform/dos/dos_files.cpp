@@ -197,5 +197,10 @@ uint16_t extendedError() {
 bool sameFile(uint16_t, const char*) {
   return false;
 }
+bool sameOpenFile(uint16_t, uint16_t) {
+  return false;
+}
+// A DOS program ends only through the end sequence, which cuts the files.
+void cutAtAbruptEnd(uint16_t) {}
 
 }  // namespace platform

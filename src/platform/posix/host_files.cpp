@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/buffers/raw_files.h"
+#include "platform/posix/abrupt_end.h"
 #include "platform/posix/path_resolution.h"
 #include "platform/services.h"
 
@@ -128,14 +129,25 @@ int openFlags(uint8_t access) {
   return flags | O_RDONLY;
 }
 
-Result openExisting(const std::string& hostPath, uint8_t access) {
+// How an open that finds a FIFO opens it.
+enum class FifoUse : uint8_t { Read, Write, Probe };
+
+Result openExisting(const std::string& hostPath, uint8_t access, FifoUse fifoUse) {
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) return openErrno(errno);
   // A directory is no file, whatever access is asked.
   if (S_ISDIR(st.st_mode)) return refusal(dosAccessDenied);
-  // A FIFO opened read-write would be its own writer and never end.
-  if (S_ISFIFO(st.st_mode)) access = accessReadOnly;
-  int fd = open(hostPath.c_str(), openFlags(access));
+  int flags = openFlags(access);
+  if (S_ISFIFO(st.st_mode)) {
+    // Never read-write: the program would be its own writer, and the FIFO
+    // would never end. The input reads it; an output writes to it, waiting
+    // for a reader as any writer does. A create that finds one made
+    // meanwhile only closes it again, and must not wait.
+    flags &= ~(O_RDWR | O_WRONLY);
+    if (fifoUse == FifoUse::Write) flags |= O_WRONLY;
+    if (fifoUse == FifoUse::Probe) flags |= O_NONBLOCK;
+  }
+  int fd = open(hostPath.c_str(), flags);
   if (fd < 0) return openErrno(errno);
   if (fd > 0xFFFF) {
     close(fd);
@@ -190,6 +202,13 @@ bool sameFile(uint16_t handle, const char* path) {
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+bool sameOpenFile(uint16_t handle, uint16_t other) {
+  struct stat first;
+  struct stat second;
+  if (fstat(handle, &first) != 0 || fstat(other, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace platform
 
 namespace raw {
@@ -198,21 +217,23 @@ Result openFile(const char* path, uint8_t access, platform::OpenIntent intent) {
   host::ResolvedPath resolved =
       host::resolveDosPath(path, intent == platform::OpenIntent::ReadExisting);
   if (resolved.status != host::Resolution::Found) return resolutionRefusal(resolved.status);
-  return openExisting(resolved.hostPath, access);
+  return openExisting(
+      resolved.hostPath, access,
+      intent == platform::OpenIntent::ReadExisting ? FifoUse::Read : FifoUse::Write);
 }
 
 Result createFile(const char* path) {
   host::ResolvedPath resolved = host::resolveDosPath(path, false);
   if (resolved.status == host::Resolution::Found) {
     // Made meanwhile by someone else: never truncated, just opened.
-    return openExisting(resolved.hostPath, accessReadOnly);
+    return openExisting(resolved.hostPath, accessReadOnly, FifoUse::Probe);
   }
   if (resolved.status != host::Resolution::MissingLast) return resolutionRefusal(resolved.status);
   int fd = open(resolved.hostPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd >= 0) return success(uint16_t(fd));
   switch (errno) {
     case EEXIST:
-      return openExisting(resolved.hostPath, accessReadOnly);
+      return openExisting(resolved.hostPath, accessReadOnly, FifoUse::Probe);
     case EROFS:
       return deviceFailure(FailureKind::WriteProtect, false);
     case ENOSPC:
@@ -227,6 +248,7 @@ Result createFile(const char* path) {
 
 Result closeFile(uint16_t handle) {
   forgetHandle(handle);
+  host::forgetAbruptCut(handle);
   if (close(handle) != 0 && errno != EINTR) {
     int error = errno;
     if (error == EBADF) return refusal(dosInvalidHandle);

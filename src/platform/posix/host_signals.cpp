@@ -7,7 +7,7 @@
 #include <csignal>
 #include <initializer_list>
 
-#include "platform/buffers/file_buffers.h"
+#include "platform/posix/abrupt_end.h"
 #include "platform/posix/terminal.h"
 
 namespace host {
@@ -23,26 +23,10 @@ void onBreak(int) {
   errno = saved;
 }
 
-// Bytes still held for a file reach it with pwrite alone.
-void writeHeldBytesFromSignal() {
-  buffers::HeldWrite held;
-  if (!buffers::heldWriteForSignal(held)) return;
-  size_t done = 0;
-  while (done < held.count) {
-    ssize_t n =
-        pwrite(held.handle, held.bytes + done, held.count - done, held.offset + off_t(done));
-    if (n > 0) {
-      done += size_t(n);
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-}
-
-// Writes out held bytes and puts the terminal back, then lets the signal end
-// the process as it would.
+// Writes out held bytes, cuts the picture files to what was written and puts
+// the terminal back, then lets the signal end the process as it would.
 void onFatal(int signal) {
-  writeHeldBytesFromSignal();
+  settleFilesFromSignal();
   restoreTerminalFromSignal();
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;

@@ -10,6 +10,7 @@
 #include "platform/buffers/raw_files.h"
 #include "platform/services.h"
 #include "platform/windows/fault_hook.h"
+#include "platform/windows/windows_abrupt_end.h"
 #include "platform/windows/windows_errors.h"
 #include "platform/windows/windows_handles.h"
 #include "platform/windows/windows_paths.h"
@@ -276,6 +277,7 @@ Result closeFile(uint16_t handle) {
   HANDLE system = win::systemHandle(handle);
   if (handle < 5 || system == INVALID_HANDLE_VALUE) return win::refusal(platform::dosInvalidHandle);
   bool character = win::isDeviceHandle(system);
+  win::forgetAbruptCut(handle);
   win::releaseHandle(handle);
   DWORD fault = win::injectedFault(win::FaultPoint::Close);
   if (!CloseHandle(system) || fault != 0) {

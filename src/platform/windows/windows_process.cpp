@@ -4,9 +4,10 @@
 
 #include <windows.h>
 
-#include "platform/glyphs/cp437.h"
 #include "platform/buffers/file_buffers.h"
+#include "platform/glyphs/cp437.h"
 #include "platform/services.h"
+#include "platform/windows/windows_abrupt_end.h"
 #include "platform/windows/windows_console.h"
 #include "platform/windows/windows_handles.h"
 
@@ -80,24 +81,13 @@ void readCommandTail() {
 
 UINT savedErrorMode = 0;
 
-// Bytes still held for a file reach it with one write at their offset: the
-// main thread may be anywhere, so nothing of the buffers is changed.
-void writeHeldBytesFromHandler() {
-  buffers::HeldWrite held;
-  if (!buffers::heldWriteForSignal(held)) return;
-  OVERLAPPED at = {};
-  at.Offset = DWORD(uint64_t(held.offset));
-  at.OffsetHigh = DWORD(uint64_t(held.offset) >> 32);
-  DWORD written = 0;
-  WriteFile(win::systemHandle(held.handle), held.bytes, DWORD(held.count), &written, &at);
-}
-
 // Ctrl-Break is the Ctrl-Break keystroke, and a Ctrl-C that comes as a
 // signal (where the console does not pass it as a key) the Ctrl-C key. With
 // standard input redirected no key is ever read, and Ctrl-Break is the way
 // out of an input that never ends, as Ctrl-\ is on a POSIX host. Then, and
 // when the console goes away, the held bytes are written and the console put
-// back, and the system ends the process.
+// back, each picture file cut to what was written, and the system ends the
+// process.
 BOOL WINAPI controlHandler(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -110,7 +100,7 @@ BOOL WINAPI controlHandler(DWORD event) {
       }
       [[fallthrough]];
     default:
-      writeHeldBytesFromHandler();
+      win::settleFilesAtAbruptEnd();
       win::restoreConsole();
       return FALSE;
   }
