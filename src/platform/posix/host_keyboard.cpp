@@ -16,8 +16,6 @@
 
 namespace {
 
-// An ESC that nothing follows within this time is the Esc key.
-constexpr long escapeTimeoutMs = 50;
 constexpr uint16_t ctrlBreakKeystroke = 0x0000;
 
 std::deque<uint16_t> keys;
@@ -46,8 +44,10 @@ void pump(int timeoutMs) {
     host::takeEarlyKeyBytes(feedBytes);
   }
   int keyboard = keyboardGone ? -1 : host::keyboardDescriptor();
+  // A begun sequence waits for its next byte: a lone ESC briefly, one that
+  // has clearly begun long enough for a slow link.
   if (host::keyDecoderWaiting(decoder)) {
-    long left = escapeTimeoutMs - millisecondsSince(lastByteTime);
+    long left = host::keyDecoderWaitMs(decoder) - millisecondsSince(lastByteTime);
     if (left <= 0) {
       host::flushKeyDecoder(decoder, keys);
     } else if (timeoutMs < 0 || timeoutMs > left) {
@@ -61,7 +61,7 @@ void pump(int timeoutMs) {
   int ready = poll(fds, count, timeoutMs);
   if (ready <= 0) {
     if (ready == 0 && host::keyDecoderWaiting(decoder) &&
-        millisecondsSince(lastByteTime) >= escapeTimeoutMs) {
+        millisecondsSince(lastByteTime) >= host::keyDecoderWaitMs(decoder)) {
       host::flushKeyDecoder(decoder, keys);
     }
     return;
@@ -120,7 +120,7 @@ void flushKeyboard() {
   host::takeEarlyKeyBytes([](const uint8_t*, size_t) {});
   host::drainBreakSignals();
   keys.clear();
-  decoder.length = 0;
+  decoder = host::KeyDecoder();
 }
 
 void readKeyWithoutEcho() {
