@@ -68,17 +68,18 @@ void pump(int timeoutMs) {
   }
   for (nfds_t i = 0; i < count; ++i) {
     if (fds[i].revents == 0) continue;
-    uint8_t bytes[256];
-    ssize_t n = read(fds[i].fd, bytes, sizeof bytes);
     if (fds[i].fd == keyboard) {
+      uint8_t bytes[256];
+      ssize_t n = read(fds[i].fd, bytes, sizeof bytes);
       if (n > 0) {
         feedBytes(bytes, size_t(n));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         keyboardGone = true;  // hung up: SIGHUP ends the process
       }
     } else {
-      for (ssize_t k = 0; k < n; ++k)
+      for (int k = host::takeBreakSignals(); k > 0; --k)
         keys.push_back(ctrlBreakKeystroke);
+      host::serviceTerminalSignals();  // a resize or a resume redraws
     }
   }
 }
