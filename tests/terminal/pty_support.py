@@ -7,6 +7,7 @@ import fcntl
 import os
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -79,7 +80,7 @@ class PtyRun:
     """One run of the program in a pty of the given size."""
 
     def __init__(self, args=(), term="xterm-256color", width=80, height=25, env=None,
-                 folder=None):
+                 folder=None, ignored=()):
         self.folder = folder or tempfile.mkdtemp(prefix="wexa-pty-")
         self.own_folder = folder is None
         shutil.copy(SAMPLE, os.path.join(self.folder, "SPOT.PET"))
@@ -102,10 +103,15 @@ class PtyRun:
             self.screen = AnsweringScreen(width, height)
             self.stream = pyte.ByteStream(self.screen)
         slave = self.slave
+
+        def prepare():
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            for number in ignored:  # as nohup leaves them
+                signal.signal(number, signal.SIG_IGN)
+
         self.process = subprocess.Popen(
             [PROGRAM] + list(args), stdin=slave, stdout=slave, stderr=slave, cwd=self.folder,
-            env=environment, start_new_session=True,
-            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+            env=environment, start_new_session=True, preexec_fn=prepare)
 
     def pump(self, seconds=0.05):
         end = time.monotonic() + seconds
@@ -144,7 +150,7 @@ class PtyRun:
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, bytes([height, 0, width, 0, 0, 0, 0, 0]))
         if self.screen is not None:
             self.screen.resize(height, width)
-        self.process.send_signal(28)  # SIGWINCH, as the terminal's resize sends
+        self.process.send_signal(signal.SIGWINCH)
 
     def finish(self, key=b"q", timeout=10):
         """Presses a key until the program ends; its status."""

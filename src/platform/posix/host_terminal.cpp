@@ -342,6 +342,7 @@ void enterRawMode(int fd) {
   termios raw = terminal.savedMode;
   raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_oflag &= ~tcflag_t(ONLCR);  // line ends are written as they are meant
   // Ctrl-C and Ctrl-Z are plain keys; Ctrl-\ keeps its SIGQUIT, the way out
   // of an input that never ends.
   raw.c_cc[VINTR] = _POSIX_VDISABLE;
