@@ -93,6 +93,15 @@ class TerminalKinds(unittest.TestCase):
         self.assertNotIn(b"\x1b[37m", vt100)
         self.assertNotEqual(vt100, xterm)
 
+    def test_a_terminal_without_an_entry_is_taken_as_xterm(self):
+        raw = self.plain_run("no-such-terminal")
+        self.assertIn(b"\x1b[?1h\x1b=", raw)
+        self.assertIn(b"\x1b[1;24r", raw)
+        with PtyRun(term="no-such-terminal") as run:
+            run.wait_for(PROMPT.rstrip())
+            run.send(b"SPOTX.PET\x1bOD\x1b[D\x1b[D\x1b[D\x1b[D\x1b[3~\r", pause=0.3)
+            run.wait_for("Searching for bitmap(s) in: SPOT.PET")
+
     def test_without_background_colour_erase_cleared_cells_are_blanks(self):
         # GNU screen has no bce: the clear at the end is written as blanks in
         # the run's colours, never as an erase.

@@ -87,6 +87,7 @@ char cursorBytes[2][64];
 volatile sig_atomic_t cursorLength[2] = {0, 0};
 volatile sig_atomic_t cursorBuffer = 0;
 volatile sig_atomic_t needsRestore = 0;
+volatile sig_atomic_t restoredBySignal = 0;  // a stop put the terminal back
 
 void writeAll(int fd, const char* bytes, size_t count) {
   while (count > 0) {
@@ -519,7 +520,10 @@ void redrawAfterResize() {
 }
 
 void resumeTerminal() {
-  if (terminal.screenFd < 0) return;
+  // Only a terminal the run still owns is taken back: after the end has put
+  // it back, a resume changes nothing.
+  if (terminal.screenFd < 0 || (needsRestore == 0 && restoredBySignal == 0)) return;
+  restoredBySignal = 0;
   if (terminal.rawFd >= 0 && tcsetattr(terminal.rawFd, TCSANOW, &terminal.rawMode) != 0) return;
   needsRestore = 1;
   if (terminal.strings.plain) return;
@@ -542,6 +546,7 @@ void serviceTerminalSignals() {
 }
 
 void restoreTerminal() {
+  restoredBySignal = 0;
   if (!needsRestore) return;
   if (terminal.screenFd >= 0 && !terminal.strings.plain) {
     terminal.output.append(restoreBytes, size_t(restoreLength));
@@ -557,6 +562,7 @@ void restoreTerminal() {
 void restoreTerminalFromSignal() {
   if (!needsRestore) return;
   needsRestore = 0;
+  restoredBySignal = 1;
   if (terminal.screenFd >= 0 && restoreLength > 0) {
     writeAll(terminal.screenFd, restoreBytes, size_t(restoreLength));
     int buffer = cursorBuffer;
