@@ -72,19 +72,25 @@ class Keys(unittest.TestCase):
                                     or k["rmkx"] in raw[-64:], raw[-64:])
 
     def test_shifted_keys_act_as_the_key_alone(self):
-        pairs = [("kHOM", "khome"), ("kEND", "kend"), ("kLFT", "kcub1"), ("kRIT", "kcuf1"),
-                 ("kDC", "kdch1"), ("kIC", "kich1"), ("kdch1 without keypad mode", "kdch1"),
-                 ("kich1 without keypad mode", "kich1")]
+        # Each plain key of the editing script in turn replaced by a shifted
+        # form: as many runs as the most forms one key has.
+        shifted = {"khome": ["kHOM"], "kend": ["kEND"], "kcub1": ["kLFT"], "kcuf1": ["kRIT"],
+                   "kdch1": ["kDC", "kdch1 without keypad mode"],
+                   "kich1": ["kIC", "kich1 without keypad mode"]}
         for term in TERMINALS:
             k = self.keys(term)
-            for shifted, plain in pairs:
-                if shifted not in k:
+            forms = {plain: [name for name in names if name in k]
+                     for plain, names in shifted.items()}
+            for run in range(max(len(names) for names in forms.values())):
+                used = {plain: names[run] for plain, names in forms.items() if run < len(names)}
+                if not used:
                     continue
-                with self.subTest(term=term, key=shifted):
-                    script = [b"ABCD EFGH", k["khome"], k["kdch1"], k["kend"], k["kcub1"],
-                              k["kcub1"], k["kbs"], k["kich1"], b"Z", k["kcuf1"], b"."]
-                    script = [k[shifted] if part == k[plain] else part for part in script]
-                    name, _ = self.typed(term, script)
+                with self.subTest(term=term, keys=sorted(used.values())):
+                    plain_keys = ["khome", "kdch1", "kend", "kcub1", "kcub1", "kbs", "kich1",
+                                  "kcuf1"]
+                    parts = [b"ABCD EFGH"] + [k[used.get(n, n)] for n in plain_keys[:7]]
+                    parts += [b"Z", k[used.get("kcuf1", "kcuf1")], b"."]
+                    name, _ = self.typed(term, parts)
                     self.assertEqual(name, "BCD EZG.H")
 
     def test_ctrl_keys_move_by_words_and_cut(self):
