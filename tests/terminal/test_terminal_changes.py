@@ -2,7 +2,11 @@
 terminal kinds that get plain lines or no colours, other character sets, and
 every signal that ends the process."""
 
+import os
+import shutil
 import signal
+import subprocess
+import tempfile
 import unittest
 
 from pty_support import PtyRun, require_pyte
@@ -111,12 +115,25 @@ class TerminalKinds(unittest.TestCase):
         self.assertNotIn(b"\x1b[J", raw[raw.index(b"Strike any key"):])
 
     def test_glyphs_in_the_locales_character_set(self):
-        folder_name = b"\x82\xb3\xfe"  # é, a box line and a square in code page 437
-        for lang, expected in (("C.UTF-8", "é│■".encode()), ("C", b"e|#")):
+        typed = b"\x82\xb3\xfe\x9c"  # é, a box line, a square and £ in code page 437
+        cases = [("C.UTF-8", "é│■£".encode(), {}), ("C", b"e|#L", {})]
+        locales = tempfile.mkdtemp(prefix="wexa-locale-")
+        self.addCleanup(shutil.rmtree, locales, True)
+        made = subprocess.run(["localedef", "-i", "en_US", "-f", "ISO-8859-1",
+                               os.path.join(locales, "en_US.ISO-8859-1")],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=60, check=False) \
+            if shutil.which("localedef") else None
+        if made is not None and made.returncode == 0:
+            # Latin-1 has é and £; the box line and the square get stand-ins.
+            cases.append(("en_US.ISO-8859-1", b"\xe9|#\xa3", {"LOCPATH": locales}))
+        else:
+            print("no ISO-8859-1 locale could be made (locales): that case is skipped")
+        for lang, expected, extra in cases:
             with self.subTest(lang=lang):
-                with PtyRun(env={"LANG": lang, "LC_ALL": lang}) as run:
+                with PtyRun(env=dict(extra, LANG=lang, LC_ALL=lang)) as run:
                     run.wait_for(PROMPT.rstrip())
-                    run.send(folder_name, pause=0.3)
+                    run.send(typed, pause=0.3)
                     self.assertIn(expected, run.raw)
                     if lang == "C":
                         self.assertFalse(any(b > 127 for b in run.raw), run.raw[-200:])
