@@ -1,9 +1,10 @@
-"""A stop and a resume, and a resize, at a real terminal: the program runs
+"""A stop and a resume, a resize, and GNU screen, at a real terminal: the program runs
 from an interactive bash (job control) in a private tmux server, is stopped
 from outside with SIGTSTP and brought back with fg, or its window is shrunk
 and grown back."""
 
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -149,6 +150,34 @@ class Suspend(unittest.TestCase):
             self.assertEqual(shell.text().split("\n")[:25], expected)
             shell.tmux("send-keys", "Enter")
             shell.wait_for("Searching for bitmap(s) in: SPOT.PET")
+        finally:
+            shell.close()
+
+
+class GnuScreen(unittest.TestCase):
+
+    @unittest.skipIf(shutil.which("screen") is None, "screen is not installed")
+    def test_editing_keys_through_gnu_screen(self):
+        shell = Shell()
+        try:
+            script = ("stty -g > before; %s; echo $? > status; stty -g > after; sleep 30"
+                      % PROGRAM)
+            shell.line("SCREENRC=/dev/null exec screen -q sh -c %s" % shlex.quote(script))
+            shell.wait_for(PROMPT.rstrip())
+            # XSPOTQ.PET; Home Shift-Del: SPOTQ.PET; End, 4 x Left,
+            # Backspace: SPOT.PET.
+            shell.tmux("send-keys", "-l", "XSPOTQ.PET")
+            shell.tmux("send-keys", "Home", "S-DC", "End", "Left", "Left", "Left", "Left",
+                       "BSpace")
+            time.sleep(0.5)
+            self.assertEqual(shell.text().split("\n")[7], PROMPT + "SPOT.PET")
+            shell.tmux("send-keys", "Enter")
+            shell.wait_for("Strike any key to close...")
+            time.sleep(0.7)
+            shell.tmux("send-keys", "q")
+            self.assertEqual(shell.wait_file("status"), "0\n")
+            self.assertEqual(shell.wait_file("after"), shell.wait_file("before"))
+            self.assertTrue(os.path.exists(os.path.join(shell.folder, "SPOT.BMP")))
         finally:
             shell.close()
 
