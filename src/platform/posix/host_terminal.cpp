@@ -523,8 +523,9 @@ void resumeTerminal() {
   // Only a terminal the run still owns is taken back: after the end has put
   // it back, a resume changes nothing.
   if (terminal.screenFd < 0 || (needsRestore == 0 && restoredBySignal == 0)) return;
-  restoredBySignal = 0;
+  // Still in the background: the next resume tries again.
   if (terminal.rawFd >= 0 && tcsetattr(terminal.rawFd, TCSANOW, &terminal.rawMode) != 0) return;
+  restoredBySignal = 0;
   needsRestore = 1;
   if (terminal.strings.plain) return;
   terminal.output += terminal.strings.keypadOn;
