@@ -97,7 +97,7 @@ TEST(KeyDecoder, WaitsBrieflyForALoneEscAndLongForABegunSequence) {
   std::deque<uint16_t> keys;
   EXPECT_EQ(host::keyDecoderWaitMs(decoder), 0);
   host::feedKeyByte(decoder, 0x1B, keys);
-  EXPECT_LT(host::keyDecoderWaitMs(decoder), 100);
+  EXPECT_LE(host::keyDecoderWaitMs(decoder), 100);
   host::feedKeyByte(decoder, 'O', keys);
   EXPECT_GE(host::keyDecoderWaitMs(decoder), 500);
 }

@@ -25,7 +25,7 @@ struct KeyDecoder {
 
 // How long a begun sequence waits for its next byte: a lone ESC (or Alt's
 // ESC ESC) briefly, one that has clearly begun long enough for a slow link.
-inline constexpr int loneEscapeWaitMs = 60;
+inline constexpr int loneEscapeWaitMs = 100;
 inline constexpr int sequenceWaitMs = 500;
 
 // Adds a terminal's own sequence for a key; a sequence already known keeps
