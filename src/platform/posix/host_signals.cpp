@@ -119,8 +119,14 @@ void installSignalHandlers() {
   if (!ignoredAtStart(SIGTSTP)) installStopHandler();
 
   // Every catchable signal whose default action ends the process, but for
-  // SIGINT (Ctrl-Break), SIGPIPE and SIGXFSZ.
-  action.sa_flags = SA_NODEFER;
+  // SIGINT (Ctrl-Break), SIGPIPE and SIGXFSZ. They run on a stack of their
+  // own, so that even an overflowed stack still puts the terminal back.
+  static char fatalStack[64 * 1024];
+  stack_t alternate = {};
+  alternate.ss_sp = fatalStack;
+  alternate.ss_size = sizeof fatalStack;
+  sigaltstack(&alternate, nullptr);
+  action.sa_flags = SA_NODEFER | SA_ONSTACK;
   action.sa_handler = onFatal;
   for (int fatal : {
            SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
