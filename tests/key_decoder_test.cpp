@@ -51,6 +51,28 @@ TEST(KeyDecoder, TurnsSequencesIntoKeystrokes) {
       {"Linux console F1", "\x1b[[A", {0x3B00}},
       {"a cursor report is no key", "\x1b[12;40R", {}},
       {"Esc and a character that is not a key's", "\x1b-", {0x011B, 0x002D}},
+      {"st without keypad mode: Del Ins Ctrl-End", "\x1b[P\x1b[4h\x1b[J", {0x5300, 0x5200, 0x7500}},
+      {"st: Shift-Del Shift-Home Shift-End Shift-Ins",
+       "\x1b[2K\x1b[2J\x1b[K\x1b[4l",
+       {0x5300, 0x4700, 0x4F00, 0x5200}},
+      {"urxvt: Shift with Del Home End", "\x1b[3$\x1b[7$\x1b[8$", {0x5300, 0x4700, 0x4F00}},
+      {"urxvt: Shift-F11 Shift-F12 Shift-F3", "\x1b[23$\x1b[24$\x1b[25~", {0x8700, 0x8800, 0x5600}},
+      {"urxvt: Ctrl-Left Ctrl-Right Ctrl-End", "\x1bOd\x1bOc\x1b[8^", {0x7300, 0x7400, 0x7500}},
+      {"urxvt: shifted arrows act as the arrows", "\x1b[a\x1b[d", {0x4800, 0x4B00}},
+      {"Alt with an arrow, ESC ahead of it", "\x1b\x1b[D\x1b\x1bOC", {0x9B00, 0x9D00}},
+      {"xterm modifiers on Del and Home", "\x1b[3;2~\x1b[1;2H", {0x5300, 0x4700}},
+      {"the Linux console's Shift-Tab", "\x1b\t", {0x0F00}},
+      {"keypad digits in application mode", "\x1bOq\x1bOp\x1bOM", {0x0231, 0x0B30, 0x1C0D}},
+      {"unknown sequences are dropped whole",
+       "\x1b[99~x\x1b[1;5Xy\x1b[?1;2cz",
+       {0x2D78, 0x1579, 0x2C7A}},
+      {"a control byte breaks a sequence; ESC begins the next", "\x1b[1\x1b[D", {0x4B00}},
+      {"an overlong sequence is dropped to its end",
+       "\x1b[" + std::string(40, '1') + "~q",
+       {0x1071}},
+      {"Esc Esc then a letter", "\x1b\x1bx", {0x011B, 0x2D00}},
+      {"a begun sequence that never ends is dropped", "\x1b[1;5", {}},
+      {"ESC O alone is Alt-O", "\x1bO", {0x1800}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -68,6 +90,59 @@ TEST(KeyDecoder, WaitsForTheRestOfASequence) {
   host::feedKeyByte(decoder, 'D', keys);
   EXPECT_FALSE(host::keyDecoderWaiting(decoder));
   EXPECT_EQ(keys.size(), 1u);
+}
+
+TEST(KeyDecoder, WaitsBrieflyForALoneEscAndLongForABegunSequence) {
+  host::KeyDecoder decoder;
+  std::deque<uint16_t> keys;
+  EXPECT_EQ(host::keyDecoderWaitMs(decoder), 0);
+  host::feedKeyByte(decoder, 0x1B, keys);
+  EXPECT_LE(host::keyDecoderWaitMs(decoder), 100);
+  host::feedKeyByte(decoder, 'O', keys);
+  EXPECT_GE(host::keyDecoderWaitMs(decoder), 500);
+}
+
+TEST(KeyDecoder, TakesTheTerminalsOwnSequencesFirst) {
+  host::addKeySequence("\x1b[25~", 0x3F00);  // a terminal whose F5 this is
+  host::addKeySequence("\x1bZZ", 0x4800);
+  EXPECT_EQ(decode("\x1b[25~\x1bZZ"), (std::vector<uint16_t>{0x3F00, 0x4800}));
+  host::resetKeySequences();
+  EXPECT_EQ(decode("\x1b[25~"), (std::vector<uint16_t>{0x5600}));
+}
+
+TEST(KeyDecoder, DecodesWithoutIo) {
+  const std::string bytes = "a\x1b[A\x1b";
+  uint16_t keys[4];
+  size_t n =
+      host::decodeKeyBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), keys, 4);
+  ASSERT_EQ(n, 3u);
+  EXPECT_EQ(keys[0], 0x1E61);
+  EXPECT_EQ(keys[1], 0x4800);
+  EXPECT_EQ(keys[2], 0x011B);
+  EXPECT_EQ(
+      host::decodeKeyBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), keys, 1),
+      1u);
+}
+
+TEST(KeyCapabilities, NameTheirKeys) {
+  struct Case {
+    const char* name;
+    bool vt220;
+    uint16_t key;
+  };
+  const Case cases[] = {
+      {"kcub1", false, 0x4B00}, {"kdch1", false, 0x5300}, {"kf1", false, 0x3B00},
+      {"kf12", false, 0x8600},  {"kf13", false, 0x5400},  {"kf25", false, 0x5E00},
+      {"kf49", false, 0x6800},  {"kf63", false, 0x6A00},  {"kf13", true, 0x5600},
+      {"kf22", true, 0x8800},   {"kf23", true, 0x5E00},   {"kLFT5", false, 0x7300},
+      {"kRIT5", false, 0x7400}, {"kEND5", false, 0x7500}, {"kLFT", false, 0x4B00},
+      {"kDC2", false, 0x5300},  {"kUP3", false, 0x9800},  {"kmous", false, 0},
+      {"kf64", false, 0},       {"kbs", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(host::keyOfCapability(c.name, c.vt220), c.key);
+  }
 }
 
 TEST(CursorReport, IsParsed) {

@@ -37,10 +37,12 @@ class Pane:
                 os.remove(stale)
         program = " ".join(shlex.quote(a) for a in [PROGRAM] + list(args))
         inner = "echo $$ > %s; exec %s %s" % (shlex.quote(self.pidfile), program, redirect)
-        # The shell ignores the keyboard's signals, as an interactive shell
-        # leaves them to the program it runs in the foreground. The status and
-        # the terminal's modes afterwards go to a file.
-        script = ("trap '' INT QUIT; %s sh -c %s; s=$?; { echo $s; stty -a | "
+        # The shell outlives the keyboard's signals, as an interactive shell
+        # leaves them to the program it runs in the foreground: a trap that
+        # runs a command, not one that ignores them, so the program still
+        # gets them with their default action. The status and the terminal's
+        # modes afterwards go to a file.
+        script = ("trap : INT QUIT; %s sh -c %s; s=$?; { echo $s; stty -a | "
                   "tr -s ' ;\\n' '\\n' | grep -E '^-?(echo|icanon|isig|icrnl)$' | tr '\\n' ' '; "
                   "echo; echo END; } > %s; %s; sleep 600"
                   % (before, shlex.quote(inner), shlex.quote(self.result), after))

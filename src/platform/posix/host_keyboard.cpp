@@ -17,8 +17,6 @@
 
 namespace {
 
-// An ESC that nothing follows within this time is the Esc key.
-constexpr long escapeTimeoutMs = 50;
 constexpr uint16_t ctrlBreakKeystroke = 0x0000;
 
 std::deque<uint16_t> keys;
@@ -41,8 +39,10 @@ void pump(int timeoutMs) {
     host::takeEarlyKeyBytes(feedBytes);
   }
   int keyboard = keyboardGone ? -1 : host::keyboardDescriptor();
+  // A begun sequence waits for its next byte: a lone ESC briefly, one that
+  // has clearly begun long enough for a slow link.
   if (host::keyDecoderWaiting(decoder)) {
-    long left = escapeTimeoutMs - host::millisecondsSince(lastByteTime);
+    long left = host::keyDecoderWaitMs(decoder) - host::millisecondsSince(lastByteTime);
     if (left <= 0) {
       host::flushKeyDecoder(decoder, keys);
     } else if (timeoutMs < 0 || timeoutMs > left) {
@@ -56,24 +56,25 @@ void pump(int timeoutMs) {
   int ready = poll(fds, count, timeoutMs);
   if (ready <= 0) {
     if (ready == 0 && host::keyDecoderWaiting(decoder) &&
-        host::millisecondsSince(lastByteTime) >= escapeTimeoutMs) {
+        host::millisecondsSince(lastByteTime) >= host::keyDecoderWaitMs(decoder)) {
       host::flushKeyDecoder(decoder, keys);
     }
     return;
   }
   for (nfds_t i = 0; i < count; ++i) {
     if (fds[i].revents == 0) continue;
-    uint8_t bytes[256];
-    ssize_t n = read(fds[i].fd, bytes, sizeof bytes);
     if (fds[i].fd == keyboard) {
+      uint8_t bytes[256];
+      ssize_t n = read(fds[i].fd, bytes, sizeof bytes);
       if (n > 0) {
         feedBytes(bytes, size_t(n));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         keyboardGone = true;  // hung up: SIGHUP ends the process
       }
     } else {
-      for (ssize_t k = 0; k < n; ++k)
+      for (int k = host::takeBreakSignals(); k > 0; --k)
         keys.push_back(ctrlBreakKeystroke);
+      host::serviceTerminalSignals();  // a resize or a resume redraws
     }
   }
 }
@@ -115,7 +116,7 @@ void flushKeyboard() {
   host::takeEarlyKeyBytes([](const uint8_t*, size_t) {});
   host::drainBreakSignals();
   keys.clear();
-  decoder.length = 0;
+  decoder = host::KeyDecoder();
 }
 
 void readKeyWithoutEcho() {

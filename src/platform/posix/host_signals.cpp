@@ -15,24 +15,76 @@ namespace host {
 namespace {
 
 int breakPipe[2] = {-1, -1};
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
 
-void onBreak(int) {
+void notify(char byte) {
   int saved = errno;
-  char byte = 'b';
   [[maybe_unused]] ssize_t n = write(breakPipe[1], &byte, 1);
   errno = saved;
 }
 
-// Writes out held bytes, cuts the picture files to what was written and puts
-// the terminal back, then lets the signal end the process as it would.
-void onFatal(int signal) {
-  settleFilesFromSignal();
-  restoreTerminalFromSignal();
+void onBreak(int) {
+  notify('b');
+}
+
+void onResize(int) {
+  resized = 1;
+  notify('w');
+}
+
+void onContinue(int) {
+  continued = 1;
+  notify('c');
+}
+
+void raiseWithDefault(int signal) {
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
   sigaction(signal, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
+}
+
+// The one way a signal ends the process: the terminal put back first, then
+// the held bytes written and the picture files cut to what was written, then
+// the signal does what it would have done.
+void onFatal(int signal) {
+  restoreTerminalFromSignal();
+  settleFilesFromSignal();
+  raiseWithDefault(signal);
+}
+
+// A stop from outside (Ctrl-Z is no signal in raw mode): the terminal as it
+// was found while stopped; the resume puts the run's modes back.
+void onStop(int signal);
+
+void installStopHandler() {
+  struct sigaction action = {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = onStop;
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+void onStop(int) {
+  int saved = errno;
+  restoreTerminalFromSignal();
+  raiseWithDefault(SIGTSTP);
+  // Here the process has been continued.
+  installStopHandler();
+  continued = 1;
+  notify('c');
+  errno = saved;
+}
+
+bool ignoredAtStart(int signal) {
+  struct sigaction current = {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
@@ -45,11 +97,37 @@ void installSignalHandlers() {
   action.sa_flags = SA_RESTART;
   action.sa_handler = onBreak;
   sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = onResize;
+  sigaction(SIGWINCH, &action, nullptr);
+  action.sa_handler = onContinue;
+  sigaction(SIGCONT, &action, nullptr);
+  if (!ignoredAtStart(SIGTSTP)) installStopHandler();
 
-  action.sa_flags = SA_NODEFER;
+  // Every catchable signal whose default action ends the process, but for
+  // SIGINT (Ctrl-Break), SIGPIPE and SIGXFSZ. They run on a stack of their
+  // own, so that even an overflowed stack still puts the terminal back.
+  static char fatalStack[64 * 1024];
+  stack_t alternate = {};
+  alternate.ss_sp = fatalStack;
+  alternate.ss_size = sizeof fatalStack;
+  sigaltstack(&alternate, nullptr);
+  action.sa_flags = SA_NODEFER | SA_ONSTACK;
   action.sa_handler = onFatal;
-  for (int fatal : {SIGTERM, SIGHUP, SIGQUIT})
-    sigaction(fatal, &action, nullptr);
+  for (int fatal : {
+           SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+           SIGUSR2,   SIGALRM, SIGTERM, SIGIO,   SIGSYS,  SIGXCPU, SIGVTALRM, SIGPROF,
+#ifdef SIGSTKFLT
+           SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+           SIGPWR,
+#endif
+       }) {
+    if (!ignoredAtStart(fatal)) sigaction(fatal, &action, nullptr);
+  }
+  for (int fatal = SIGRTMIN; fatal <= SIGRTMAX; ++fatal) {
+    if (!ignoredAtStart(fatal)) sigaction(fatal, &action, nullptr);
+  }
 
   action.sa_flags = 0;
   action.sa_handler = SIG_IGN;
@@ -63,10 +141,31 @@ int breakSignalDescriptor() {
   return breakPipe[0];
 }
 
-void drainBreakSignals() {
+int takeBreakSignals() {
   char bytes[64];
-  while (breakPipe[0] >= 0 && read(breakPipe[0], bytes, sizeof bytes) > 0) {
+  int breaks = 0;
+  ssize_t n;
+  while (breakPipe[0] >= 0 && (n = read(breakPipe[0], bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < n; ++i)
+      breaks += bytes[i] == 'b';
   }
+  return breaks;
+}
+
+void drainBreakSignals() {
+  takeBreakSignals();
+}
+
+bool takeResizeSignal() {
+  if (!resized) return false;
+  resized = 0;
+  return true;
+}
+
+bool takeContinuedSignal() {
+  if (!continued) return false;
+  continued = 0;
+  return true;
 }
 
 }  // namespace host

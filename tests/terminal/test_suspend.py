@@ -1,0 +1,190 @@
+"""A stop and a resume, a resize, and GNU screen, at a real terminal: the program runs
+from an interactive bash (job control) in a private tmux server, is stopped
+from outside with SIGTSTP and brought back with fg, or its window is shrunk
+and grown back."""
+
+import os
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from tmux_support import PROGRAM, SAMPLE, require_tmux
+
+PROMPT = "Wexa File (Include path if not in current directory): "
+
+
+class Shell:
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="wexa-suspend-")
+        shutil.copy(SAMPLE, os.path.join(self.folder, "SPOT.PET"))
+        self.server = "wexa-suspend-%d-%d" % (os.getpid(), int(time.monotonic() * 1e6) % 10**9)
+        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", self.folder, "env",
+                  "TERM=xterm", "PS1=$ ", "LANG=C.UTF-8", "bash", "--norc", "--noprofile", "-i")
+        self.shell_pid = int(self.tmux("display", "-p", "#{pane_pid}").strip())
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.server, "-f", "/dev/null"] + list(args),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10,
+                              stdin=subprocess.DEVNULL, check=False).stdout.decode("utf-8",
+                                                                                    "replace")
+
+    def line(self, text):
+        self.tmux("send-keys", "-l", text)
+        self.tmux("send-keys", "Enter")
+
+    def text(self):
+        return self.tmux("capture-pane", "-p")
+
+    def wait_for(self, text, timeout=10):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if text in self.text():
+                return self.text()
+            time.sleep(0.05)
+        raise AssertionError("%r not on the screen:\n%s" % (text, self.text()))
+
+    def wait_file(self, name, timeout=10):
+        path = os.path.join(self.folder, name)
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if os.path.exists(path):
+                with open(path) as f:
+                    content = f.read()
+                if content.endswith("\n"):
+                    return content
+            time.sleep(0.05)
+        raise AssertionError("%s was not written:\n%s" % (name, self.text()))
+
+    def program_pid(self):
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                if int(fields[1]) == self.shell_pid and os.readlink(
+                        "/proc/%s/exe" % entry) == os.path.realpath(PROGRAM):
+                    return int(entry)
+            except OSError:
+                continue
+        raise AssertionError("the program is not running")
+
+    def state(self, pid):
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+
+    def cursor_visible(self):
+        return self.tmux("display", "-p", "#{cursor_flag}").strip() == "1"
+
+    def close(self):
+        self.tmux("kill-server")
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Suspend(unittest.TestCase):
+
+    def test_stop_and_resume_at_the_prompt(self):
+        shell = Shell()
+        try:
+            shell.wait_for("$")
+            shell.line("stty -g > before")
+            shell.wait_file("before")
+            shell.line("clear; %s" % PROGRAM)
+            shell.wait_for(PROMPT.rstrip())
+            shell.tmux("send-keys", "-l", "SPOT")
+            time.sleep(0.3)
+            pid = shell.program_pid()
+            os.kill(pid, signal.SIGTSTP)
+            shell.wait_for("Stopped")
+            self.assertEqual(shell.state(pid), "T")
+            self.assertTrue(shell.cursor_visible())
+            shell.line("stty -g > during")
+            self.assertEqual(shell.wait_file("during"), shell.wait_file("before"))
+            shell.line("fg")
+            time.sleep(0.5)
+            # The screen is the model again: the prompt and what was typed.
+            screen = shell.text().split("\n")
+            self.assertEqual(screen[7], PROMPT + "SPOT")
+            self.assertNotIn("Stopped", shell.text())
+            # Raw mode is back: keys are not echoed twice and Enter ends the line.
+            shell.tmux("send-keys", "-l", ".PET")
+            shell.tmux("send-keys", "Enter")
+            shell.wait_for("Strike any key to close...")
+            self.assertIn("Searching for bitmap(s) in: SPOT.PET", shell.text())
+            time.sleep(0.7)
+            shell.tmux("send-keys", "-l", "q")
+            end = time.monotonic() + 10
+            while os.path.exists("/proc/%d" % pid) and time.monotonic() < end:
+                time.sleep(0.05)
+            shell.line("stty -g > after")
+            self.assertEqual(shell.wait_file("after"), shell.wait_file("before"))
+            self.assertTrue(shell.cursor_visible())
+        finally:
+            shell.close()
+
+    def test_resize_at_the_prompt(self):
+        shell = Shell()
+        try:
+            shell.wait_for("$")
+            shell.line("clear; %s" % PROGRAM)
+            shell.wait_for(PROMPT.rstrip())
+            shell.tmux("send-keys", "-l", "SPOT")
+            time.sleep(0.3)
+            full = shell.text().split("\n")
+            shell.tmux("resize-window", "-x", "40", "-y", "20")
+            time.sleep(0.5)
+            shell.tmux("send-keys", "-l", "X.PET")
+            shell.tmux("send-keys", "Left", "Left", "Left", "Left", "Left", "DC")
+            time.sleep(0.5)
+            small = shell.text().split("\n")
+            self.assertEqual(small[:20], [row[:40].rstrip() for row in full[:20]])
+            shell.tmux("resize-window", "-x", "80", "-y", "25")
+            time.sleep(0.5)
+            expected = full[:25]
+            expected[7] = PROMPT + "SPOT.PET"
+            self.assertEqual(shell.text().split("\n")[:25], expected)
+            shell.tmux("send-keys", "Enter")
+            shell.wait_for("Searching for bitmap(s) in: SPOT.PET")
+        finally:
+            shell.close()
+
+
+class GnuScreen(unittest.TestCase):
+
+    @unittest.skipIf(shutil.which("screen") is None, "screen is not installed")
+    def test_editing_keys_through_gnu_screen(self):
+        shell = Shell()
+        try:
+            script = ("stty -g > before; %s; echo $? > status; stty -g > after; sleep 30"
+                      % PROGRAM)
+            shell.line("SCREENRC=/dev/null exec screen -q sh -c %s" % shlex.quote(script))
+            shell.wait_for(PROMPT.rstrip())
+            # XSPOTQ.PET; Home Shift-Del: SPOTQ.PET; End, 4 x Left,
+            # Backspace: SPOT.PET.
+            shell.tmux("send-keys", "-l", "XSPOTQ.PET")
+            shell.tmux("send-keys", "Home", "S-DC", "End", "Left", "Left", "Left", "Left",
+                       "BSpace")
+            time.sleep(0.5)
+            self.assertEqual(shell.text().split("\n")[7], PROMPT + "SPOT.PET")
+            shell.tmux("send-keys", "Enter")
+            shell.wait_for("Strike any key to close...")
+            time.sleep(0.7)
+            shell.tmux("send-keys", "q")
+            self.assertEqual(shell.wait_file("status"), "0\n")
+            self.assertEqual(shell.wait_file("after"), shell.wait_file("before"))
+            self.assertTrue(os.path.exists(os.path.join(shell.folder, "SPOT.BMP")))
+        finally:
+            shell.close()
+
+
+if __name__ == "__main__":
+    require_tmux()
+    if shutil.which("bash") is None:
+        print("SKIP: bash is not installed")
+        sys.exit(77)
+    unittest.main()
