@@ -20,8 +20,13 @@
 // the chain's span of bytes.
 //
 // A marker ends at j when byte j is 0, link3 holds at j and the 136 at j-3
-// is a start. The masks of the previous block are carried in, so links,
-// chains and markers straddle blocks.
+// is a start.
+//
+// Between blocks only the position where the next attempt starts is carried:
+// an attempt still open at a block's end is made byte by byte at the start
+// of the next block, which then begins at a known start. A block with a
+// 136 or two is done attempt by attempt from its 136s; only denser blocks
+// (runs and chains of marker prefixes) take the masks.
 #include "extract/marker_blocks.h"
 
 #if defined(__SSE2__) && !defined(WEXAIMGR_DOS) && !defined(WEXAIMGR_PORTABLE_BLOCKS)
@@ -32,17 +37,12 @@
 namespace {
 
 constexpr size_t blockLength = 64;
+constexpr uint8_t bitmapMarkerBytes[4] = {136, 53, 0, 0};
 
 struct BlockMasks {
   uint64_t e136;
   uint64_t e53;
   uint64_t e0;
-};
-
-// The previous block's masks and its starts among the 136s.
-struct Carry {
-  BlockMasks masks;
-  uint64_t starts;
 };
 
 #ifdef WEXAIMGR_SSE2_BLOCKS
@@ -54,19 +54,32 @@ inline uint64_t equalMask(__m128i a, __m128i b, __m128i c, __m128i d, __m128i va
          uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(d, value)))) << 48;
 }
 
-// False when the block holds no 136 (its other masks are then not made).
-inline bool blockMasks(const uint8_t* bytes, BlockMasks& masks) {
+struct Block {
+  __m128i a, b, c, d;
+};
+
+inline Block loadBlock(const uint8_t* bytes) {
   const __m128i* in = reinterpret_cast<const __m128i*>(bytes);
-  __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
-  __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
+  return {_mm_loadu_si128(in), _mm_loadu_si128(in + 1), _mm_loadu_si128(in + 2),
+          _mm_loadu_si128(in + 3)};
+}
+
+// Whether the block holds a 136.
+inline bool holds136(const Block& block) {
   const __m128i v136 = _mm_set1_epi8(char(136));
-  __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, v136), _mm_cmpeq_epi8(b, v136)),
-                             _mm_or_si128(_mm_cmpeq_epi8(c, v136), _mm_cmpeq_epi8(d, v136)));
-  if (_mm_movemask_epi8(any) == 0) return false;
-  masks.e136 = equalMask(a, b, c, d, v136);
-  masks.e53 = equalMask(a, b, c, d, _mm_set1_epi8(53));
-  masks.e0 = equalMask(a, b, c, d, _mm_setzero_si128());
-  return true;
+  __m128i any =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block.a, v136), _mm_cmpeq_epi8(block.b, v136)),
+                   _mm_or_si128(_mm_cmpeq_epi8(block.c, v136), _mm_cmpeq_epi8(block.d, v136)));
+  return _mm_movemask_epi8(any) != 0;
+}
+
+inline uint64_t mask136(const Block& block) {
+  return equalMask(block.a, block.b, block.c, block.d, _mm_set1_epi8(char(136)));
+}
+
+inline void otherMasks(const Block& block, BlockMasks& masks) {
+  masks.e53 = equalMask(block.a, block.b, block.c, block.d, _mm_set1_epi8(53));
+  masks.e0 = equalMask(block.a, block.b, block.c, block.d, _mm_setzero_si128());
 }
 
 #else
@@ -93,25 +106,38 @@ inline uint64_t gatherHighBits(uint64_t high) {
   return ((high >> 7) * 0x0102040810204080ull) >> 56;
 }
 
-inline uint64_t equalMask(const uint64_t* words, uint8_t value) {
+struct Block {
+  uint64_t words[8];
+};
+
+inline Block loadBlock(const uint8_t* bytes) {
+  Block block;
+  for (unsigned i = 0; i < 8; ++i)
+    block.words[i] = wordAt(bytes + 8 * i);
+  return block;
+}
+
+inline uint64_t equalMask(const Block& block, uint8_t value) {
   uint64_t mask = 0;
   for (unsigned i = 0; i < 8; ++i)
-    mask |= gatherHighBits(equalHighBits(words[i], value)) << (8 * i);
+    mask |= gatherHighBits(equalHighBits(block.words[i], value)) << (8 * i);
   return mask;
 }
 
-inline bool blockMasks(const uint8_t* bytes, BlockMasks& masks) {
-  uint64_t words[8];
+inline bool holds136(const Block& block) {
   uint64_t any = 0;
-  for (unsigned i = 0; i < 8; ++i) {
-    words[i] = wordAt(bytes + 8 * i);
-    any |= equalHighBits(words[i], 136);
-  }
-  if (any == 0) return false;
-  masks.e136 = equalMask(words, 136);
-  masks.e53 = equalMask(words, 53);
-  masks.e0 = equalMask(words, 0);
-  return true;
+  for (unsigned i = 0; i < 8; ++i)
+    any |= equalHighBits(block.words[i], 136);
+  return any != 0;
+}
+
+inline uint64_t mask136(const Block& block) {
+  return equalMask(block, 136);
+}
+
+inline void otherMasks(const Block& block, BlockMasks& masks) {
+  masks.e53 = equalMask(block, 53);
+  masks.e0 = equalMask(block, 0);
 }
 
 #endif
@@ -126,54 +152,24 @@ inline uint64_t prefixXor(uint64_t x) {
   return x;
 }
 
-// Per position of the block: an attempt is open there, having matched 1, 2
-// or 3 marker bytes; and where a marker ends.
-struct BlockAttempts {
-  uint64_t open1;
-  uint64_t open2;
-  uint64_t open3;
-  uint64_t markerEnds;
-};
-
-// Resolves a block whose masks are m, the previous block's carried in;
-// carry becomes this block's.
-BlockAttempts resolveBlock(const BlockMasks& m, Carry& carry) {
-  const BlockMasks& p = carry.masks;
-  uint64_t link1 = m.e136 << 1 | p.e136 >> 63;
-  uint64_t link2 = (m.e136 << 2 | p.e136 >> 62) & (m.e53 << 1 | p.e53 >> 63);
-  uint64_t link3 =
-      (m.e136 << 3 | p.e136 >> 61) & (m.e53 << 2 | p.e53 >> 62) & (m.e0 << 1 | p.e0 >> 63);
+// The starts among the block's 136s, the block beginning with a start, so
+// that no attempt comes in from before it.
+uint64_t startsAmong136s(const BlockMasks& m) {
+  uint64_t link1 = m.e136 << 1;
+  uint64_t link2 = m.e136 << 2 & m.e53 << 1;
+  uint64_t link3 = m.e136 << 3 & m.e53 << 2 & m.e0 << 1;
   uint64_t chained1 = m.e136 & link1, chained2 = m.e136 & link2, chained3 = m.e136 & link3;
   uint64_t chained = chained1 | chained2 | chained3;
-  uint64_t starts = m.e136;
-  if (chained != 0) {
-    uint64_t members = chained | chained1 >> 1 | chained2 >> 2 | chained3 >> 3;
-    uint64_t span = chained1 | chained1 >> 1 | chained2 | chained2 >> 1 | chained2 >> 2 | chained3 |
-                    chained3 >> 1 | chained3 >> 2 | chained3 >> 3;
-    uint64_t parity = prefixXor(members);
-    // At a chain's first 136 in the block: whether that 136 is not a start
-    // when counted from the block's first chain member.
-    uint64_t flip = span & ~(span << 1) & ~parity;
-    // A chain that comes in from the previous block: its first 136 here is
-    // a start exactly when the 136 it links to is not.
-    uint64_t incoming = (chained1 & 1) | (chained2 & 3) | (chained3 & 7);
-    if (incoming != 0) {
-      uint64_t linkedStart = (chained1 & 1 & carry.starts >> 63) |
-                             (chained2 & 3 & carry.starts >> 62) |
-                             (chained3 & 7 & carry.starts >> 61);
-      flip = (flip & ~uint64_t(1)) | (linkedStart != 0 ? 1 : 0);
-    }
-    uint64_t flipped = span & ~(span + flip);
-    starts = m.e136 & (~chained | (parity ^ flipped));
-  }
-  BlockAttempts attempts;
-  attempts.open1 = link1 & (starts << 1 | carry.starts >> 63);
-  attempts.open2 = link2 & (starts << 2 | carry.starts >> 62);
-  attempts.open3 = link3 & (starts << 3 | carry.starts >> 61);
-  attempts.markerEnds = attempts.open3 & m.e0;
-  carry.masks = m;
-  carry.starts = starts;
-  return attempts;
+  if (chained == 0) return m.e136;
+  uint64_t members = chained | chained1 >> 1 | chained2 >> 2 | chained3 >> 3;
+  uint64_t span = chained1 | chained1 >> 1 | chained2 | chained2 >> 1 | chained2 >> 2 | chained3 |
+                  chained3 >> 1 | chained3 >> 2 | chained3 >> 3;
+  uint64_t parity = prefixXor(members);
+  // At each chain's first 136: set where the count of chain members before
+  // it in the block is odd, the parity that its chain must be read against.
+  uint64_t offset = span & ~(span << 1) & ~parity;
+  uint64_t flipped = span & ~(span + offset);
+  return m.e136 & (~chained | (parity ^ flipped));
 }
 
 // mask is not 0. In halves, so that 32-bit targets need no library call.
@@ -183,53 +179,116 @@ inline unsigned lowestBit(uint64_t mask) {
   return 32 + unsigned(__builtin_ctz(uint32_t(mask >> 32)));
 }
 
+enum class Attempt : uint8_t { Failed, Found, RunsPast };
+
+// The attempt that starts with the 136 at bytes[at]; next: where the next
+// attempt starts (Failed) or the marker's end (Found).
+inline Attempt attemptAt(const uint8_t* bytes, size_t count, size_t at, size_t& next) {
+  for (size_t i = 1; i < 4; ++i) {
+    if (at + i >= count) return Attempt::RunsPast;
+    if (bytes[at + i] != bitmapMarkerBytes[i]) {
+      next = at + i + 1;
+      return Attempt::Failed;
+    }
+  }
+  next = at + 4;
+  return Attempt::Found;
+}
+
+// The attempts from the 136s of mask, one by one, from start on; false when
+// one was found or runs past count, with end set. start becomes where the
+// next attempt starts.
+inline bool attemptsFrom136s(const uint8_t* bytes, size_t count, size_t base, uint64_t mask,
+                             size_t& start, MarkerBlocksEnd& end) {
+  while (mask != 0) {
+    size_t at = base + lowestBit(mask);
+    switch (attemptAt(bytes, count, at, start)) {
+      case Attempt::Found:
+        end = {true, start};
+        return false;
+      case Attempt::RunsPast:
+        end = {false, at};
+        return false;
+      case Attempt::Failed:
+        break;
+    }
+    size_t past = start - base;
+    mask = past >= blockLength ? 0 : mask & (~uint64_t(0) << past);
+  }
+  return true;
+}
+
+// Bit `back` places before position `at`, false before the block.
+inline bool bitAt(uint64_t mask, size_t at, size_t back) {
+  return at >= back && (mask >> (at - back) & 1) != 0;
+}
+
+inline bool atMostTwoBits(uint64_t mask) {
+  mask &= mask - 1;
+  return (mask & (mask - 1)) == 0;
+}
+
 }  // namespace
 
 MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
-  Carry carry = {{0, 0, 0}, 0};
-  size_t at = 0;
-  for (; count - at >= blockLength; at += blockLength) {
+  MarkerBlocksEnd end = {false, count};
+  size_t start = 0;  // where the next attempt starts
+  uint8_t last[blockLength];
+  for (size_t base = 0;; base += blockLength) {
+    // An attempt still open at the end of the block before.
+    if (start < base) {
+      switch (attemptAt(bytes, count, start, start)) {
+        case Attempt::Found:
+          return {true, start};
+        case Attempt::RunsPast:
+          return {false, start};
+        case Attempt::Failed:
+          break;
+      }
+    }
+    if (base >= count) return end;
+    // The last bytes go into a block filled up with zeros; only the bytes
+    // before count are looked at.
+    const uint8_t* block = bytes + base;
+    size_t length = count - base;
+    bool tail = length < blockLength;
+    if (tail) {
+      for (size_t i = 0; i < blockLength; ++i)
+        last[i] = i < length ? block[i] : 0;
+      block = last;
+    } else {
+      length = blockLength;
+    }
+    Block loaded = loadBlock(block);
+    if (!holds136(loaded)) {
+      if (tail) return end;
+      start = base + blockLength;
+      continue;
+    }
     BlockMasks masks;
-    if (!blockMasks(bytes + at, masks)) {
-      // No 136 here: nothing opens, and nothing from before reaches past
-      // the first three bytes unless a 136 ends the previous block.
-      if ((carry.masks.e136 >> 61) == 0) {
-        carry = {{0, 0, 0}, 0};
-        continue;
-      }
-      masks = {0, 0, 0};
-      for (unsigned i = 0; i < 3; ++i) {
-        masks.e53 |= uint64_t(bytes[at + i] == 53) << i;
-        masks.e0 |= uint64_t(bytes[at + i] == 0) << i;
-      }
+    size_t skipped = start - base;  // 0 to 3: bytes of the attempt made above
+    masks.e136 = mask136(loaded) & (~uint64_t(0) << skipped);
+    if (atMostTwoBits(masks.e136)) {
+      if (!attemptsFrom136s(bytes, count, base, masks.e136, start, end)) return end;
+      if (tail) return {false, count};
+      if (start < base + blockLength) start = base + blockLength;
+      continue;
     }
-    BlockAttempts attempts = resolveBlock(masks, carry);
-    if (attempts.markerEnds != 0) return {true, at + lowestBit(attempts.markerEnds) + 1};
-  }
-  // The last bytes, in a block filled up with zeros: only what lies before
-  // position count - at is looked at.
-  unsigned rest = unsigned(count - at);
-  uint8_t last[blockLength] = {};
-  for (unsigned i = 0; i < rest; ++i)
-    last[i] = bytes[at + i];
-  BlockMasks masks;
-  if (!blockMasks(last, masks)) masks = {0, 0, 0};
-  if (masks.e136 == 0) {
-    // Only the carried 136s matter: the three first bytes decide the rest.
-    for (unsigned i = 0; i < 3; ++i) {
-      masks.e53 |= uint64_t(last[i] == 53) << i;
-      masks.e0 |= uint64_t(last[i] == 0) << i;
+    otherMasks(loaded, masks);
+    uint64_t starts = startsAmong136s(masks);
+    uint64_t markerEnds = starts << 3 & masks.e53 << 2 & masks.e0 << 1 & masks.e0;
+    if (tail) markerEnds &= (uint64_t(1) << length) - 1;
+    if (markerEnds != 0) return {true, base + lowestBit(markerEnds) + 1};
+    // An attempt whose 136 is among the last three bytes may still be open.
+    start = base + length;
+    if (bitAt(starts, length, 1)) {
+      start = base + length - 1;
+    } else if (bitAt(starts, length, 2) && bitAt(masks.e53, length, 1)) {
+      start = base + length - 2;
+    } else if (bitAt(starts, length, 3) && bitAt(masks.e53, length, 2) &&
+               bitAt(masks.e0, length, 1)) {
+      start = base + length - 3;
     }
+    if (tail) return {false, start};
   }
-  BlockAttempts attempts = resolveBlock(masks, carry);
-  uint64_t before = (uint64_t(1) << rest) - 1;
-  if ((attempts.markerEnds & before) != 0) {
-    return {true, at + lowestBit(attempts.markerEnds & before) + 1};
-  }
-  uint64_t end = uint64_t(1) << rest;
-  size_t open = (attempts.open1 & end)   ? 1
-                : (attempts.open2 & end) ? 2
-                : (attempts.open3 & end) ? 3
-                                         : 0;
-  return {false, count - open};
 }
