@@ -33,6 +33,11 @@
 #include <emmintrin.h>
 #define WEXAIMGR_SSE2_BLOCKS 1
 #endif
+#if defined(__x86_64__) && !defined(WEXAIMGR_DOS) && !defined(WEXAIMGR_PORTABLE_BLOCKS) && \
+    !defined(WEXAIMGR_BASELINE_BLOCKS)
+#include <immintrin.h>
+#define WEXAIMGR_AVX2_BLOCKS 1
+#endif
 
 namespace {
 
@@ -64,22 +69,8 @@ inline Block loadBlock(const uint8_t* bytes) {
           _mm_loadu_si128(in + 3)};
 }
 
-// Whether the block holds a 136.
-inline bool holds136(const Block& block) {
-  const __m128i v136 = _mm_set1_epi8(char(136));
-  __m128i any =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block.a, v136), _mm_cmpeq_epi8(block.b, v136)),
-                   _mm_or_si128(_mm_cmpeq_epi8(block.c, v136), _mm_cmpeq_epi8(block.d, v136)));
-  return _mm_movemask_epi8(any) != 0;
-}
-
-inline uint64_t mask136(const Block& block) {
-  return equalMask(block.a, block.b, block.c, block.d, _mm_set1_epi8(char(136)));
-}
-
-inline void otherMasks(const Block& block, BlockMasks& masks) {
-  masks.e53 = equalMask(block.a, block.b, block.c, block.d, _mm_set1_epi8(53));
-  masks.e0 = equalMask(block.a, block.b, block.c, block.d, _mm_setzero_si128());
+inline uint64_t equalMask(const Block& block, uint8_t value) {
+  return equalMask(block.a, block.b, block.c, block.d, _mm_set1_epi8(char(value)));
 }
 
 #else
@@ -124,22 +115,6 @@ inline uint64_t equalMask(const Block& block, uint8_t value) {
   return mask;
 }
 
-inline bool holds136(const Block& block) {
-  uint64_t any = 0;
-  for (unsigned i = 0; i < 8; ++i)
-    any |= equalHighBits(block.words[i], 136);
-  return any != 0;
-}
-
-inline uint64_t mask136(const Block& block) {
-  return equalMask(block, 136);
-}
-
-inline void otherMasks(const Block& block, BlockMasks& masks) {
-  masks.e53 = equalMask(block, 53);
-  masks.e0 = equalMask(block, 0);
-}
-
 #endif
 
 inline uint64_t prefixXor(uint64_t x) {
@@ -152,9 +127,20 @@ inline uint64_t prefixXor(uint64_t x) {
   return x;
 }
 
+// The block operations of the baseline build, for scanWith.
+struct BaseBlocks {
+  using Loaded = Block;
+  static Loaded load(const uint8_t* bytes) { return loadBlock(bytes); }
+  static uint64_t bits136(const Loaded& block) { return equalMask(block, 136); }
+  static uint64_t bits53(const Loaded& block) { return equalMask(block, 53); }
+  static uint64_t bits0(const Loaded& block) { return equalMask(block, 0); }
+  static uint64_t runningXor(uint64_t x) { return prefixXor(x); }
+};
+
 // The starts among the block's 136s, the block beginning with a start, so
 // that no attempt comes in from before it.
-uint64_t startsAmong136s(const BlockMasks& m) {
+template <typename K>
+[[gnu::always_inline]] inline uint64_t startsAmong136s(const BlockMasks& m) {
   uint64_t link1 = m.e136 << 1;
   uint64_t link2 = m.e136 << 2 & m.e53 << 1;
   uint64_t link3 = m.e136 << 3 & m.e53 << 2 & m.e0 << 1;
@@ -164,7 +150,7 @@ uint64_t startsAmong136s(const BlockMasks& m) {
   uint64_t members = chained | chained1 >> 1 | chained2 >> 2 | chained3 >> 3;
   uint64_t span = chained1 | chained1 >> 1 | chained2 | chained2 >> 1 | chained2 >> 2 | chained3 |
                   chained3 >> 1 | chained3 >> 2 | chained3 >> 3;
-  uint64_t parity = prefixXor(members);
+  uint64_t parity = K::runningXor(members);
   // At each chain's first 136: set where the count of chain members before
   // it in the block is odd, the parity that its chain must be read against.
   uint64_t offset = span & ~(span << 1) & ~parity;
@@ -228,9 +214,9 @@ inline bool atMostTwoBits(uint64_t mask) {
   return (mask & (mask - 1)) == 0;
 }
 
-}  // namespace
-
-MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
+// The scan, over the block operations of K.
+template <typename K>
+[[gnu::always_inline]] inline MarkerBlocksEnd scanWith(const uint8_t* bytes, size_t count) {
   MarkerBlocksEnd end = {false, count};
   size_t start = 0;  // where the next attempt starts
   uint8_t last[blockLength];
@@ -259,23 +245,28 @@ MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
     } else {
       length = blockLength;
     }
-    Block loaded = loadBlock(block);
-    if (!holds136(loaded)) {
+    typename K::Loaded loaded = K::load(block);
+    BlockMasks masks;
+    size_t skipped = start - base;  // 0 to 3: bytes of the attempt made above
+    masks.e136 = K::bits136(loaded) & (~uint64_t(0) << skipped);
+    masks.e53 = K::bits53(loaded);
+    // Most blocks: no 136 is followed by 136 or 53, and none is among the
+    // last bytes. Each 136 is then a start whose attempt fails on the next
+    // byte.
+    uint64_t late = masks.e136 >> (length < 3 ? 0 : length - 3);
+    if ((masks.e136 & (masks.e136 | masks.e53) >> 1) == 0 && late == 0) {
       if (tail) return end;
       start = base + blockLength;
       continue;
     }
-    BlockMasks masks;
-    size_t skipped = start - base;  // 0 to 3: bytes of the attempt made above
-    masks.e136 = mask136(loaded) & (~uint64_t(0) << skipped);
     if (atMostTwoBits(masks.e136)) {
       if (!attemptsFrom136s(bytes, count, base, masks.e136, start, end)) return end;
       if (tail) return {false, count};
       if (start < base + blockLength) start = base + blockLength;
       continue;
     }
-    otherMasks(loaded, masks);
-    uint64_t starts = startsAmong136s(masks);
+    masks.e0 = K::bits0(loaded);
+    uint64_t starts = startsAmong136s<K>(masks);
     uint64_t markerEnds = starts << 3 & masks.e53 << 2 & masks.e0 << 1 & masks.e0;
     if (tail) markerEnds &= (uint64_t(1) << length) - 1;
     if (markerEnds != 0) return {true, base + lowestBit(markerEnds) + 1};
@@ -291,4 +282,51 @@ MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
     }
     if (tail) return {false, start};
   }
+}
+
+#ifdef WEXAIMGR_AVX2_BLOCKS
+
+// 32 bytes to a compare, and the running XOR in one carry-less multiply.
+struct Avx2Blocks {
+  struct Loaded {
+    __m256i low, high;
+  };
+  [[gnu::target("avx2,pclmul")]] static uint64_t equal(const Loaded& block, __m256i value) {
+    return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block.low, value)))) |
+           uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block.high, value)))) << 32;
+  }
+  [[gnu::target("avx2,pclmul")]] static Loaded load(const uint8_t* bytes) {
+    const __m256i* in = reinterpret_cast<const __m256i*>(bytes);
+    return {_mm256_loadu_si256(in), _mm256_loadu_si256(in + 1)};
+  }
+  [[gnu::target("avx2,pclmul")]] static uint64_t bits136(const Loaded& block) {
+    return equal(block, _mm256_set1_epi8(char(136)));
+  }
+  [[gnu::target("avx2,pclmul")]] static uint64_t bits53(const Loaded& block) {
+    return equal(block, _mm256_set1_epi8(53));
+  }
+  [[gnu::target("avx2,pclmul")]] static uint64_t bits0(const Loaded& block) {
+    return equal(block, _mm256_setzero_si256());
+  }
+  [[gnu::target("avx2,pclmul")]] static uint64_t runningXor(uint64_t x) {
+    __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(x)), _mm_set1_epi8(-1), 0);
+    return uint64_t(_mm_cvtsi128_si64(product));
+  }
+};
+
+[[gnu::target("avx2,pclmul")]] MarkerBlocksEnd scanAvx2(const uint8_t* bytes, size_t count) {
+  return scanWith<Avx2Blocks>(bytes, count);
+}
+
+#endif
+
+}  // namespace
+
+MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
+#ifdef WEXAIMGR_AVX2_BLOCKS
+  // Chosen once: every x86-64 has SSE2, most have AVX2 as well.
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
+  if (avx2) return scanAvx2(bytes, count);
+#endif
+  return scanWith<BaseBlocks>(bytes, count);
 }
