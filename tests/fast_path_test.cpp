@@ -435,7 +435,7 @@ void expectRunAsModelled(const Bytes& input, const Buffers& buffers) {
 TEST(FastPathModel, WholeRunsGiveTheModelsPictures) {
   std::mt19937 rng(515);
   const Bytes pieces[] = {{136}, {136, 53}, {136, 53, 0}, {136, 53, 0, 0}, {253}, {9}, {0}};
-  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1), count(0, 6000);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1), count(0, 16000);
   std::uniform_int_distribution<size_t> choose(0, std::size(bufferChoices) - 1);
   for (int round = 0; round < 60; ++round) {
     Bytes input;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "platform/host/file_buffers.h"
+#include "platform/posix/host_process.h"
 #include "platform/posix/terminal.h"
 
 namespace host {
@@ -42,6 +43,7 @@ void writeHeldBytesFromSignal() {
 // Writes out held bytes and puts the terminal back, then lets the signal end
 // the process as it would.
 void onFatal(int signal) {
+  writeOutStandardOutputFromSignal();
   writeHeldBytesFromSignal();
   restoreTerminalFromSignal();
   struct sigaction fallback = {};

@@ -14,6 +14,7 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/key_decoder.h"
+#include "platform/posix/host_process.h"
 #include "platform/posix/terminal.h"
 #include "platform/services.h"
 
@@ -224,6 +225,8 @@ void takeEarlyKeyBytes(void (*take)(const uint8_t* bytes, size_t count)) {
 }
 
 void flushScreen() {
+  // Every key wait comes here first: the gathered line goes out before it.
+  writeOutStandardOutput();
   if (terminal.screenFd < 0 || terminal.output.empty()) return;
   writeAll(terminal.screenFd, terminal.output.data(), terminal.output.size());
   terminal.output.clear();
