@@ -148,8 +148,8 @@ template <typename K>
   uint64_t chained = chained1 | chained2 | chained3;
   if (chained == 0) return m.e136;
   uint64_t members = chained | chained1 >> 1 | chained2 >> 2 | chained3 >> 3;
-  uint64_t span = chained1 | chained1 >> 1 | chained2 | chained2 >> 1 | chained2 >> 2 | chained3 |
-                  chained3 >> 1 | chained3 >> 2 | chained3 >> 3;
+  // The members and the 53s and 0s between them.
+  uint64_t span = members | (chained2 | chained3) >> 1 | chained3 >> 2;
   uint64_t parity = K::runningXor(members);
   // At each chain's first 136: set where the count of chain members before
   // it in the block is odd, the parity that its chain must be read against.
