@@ -119,14 +119,14 @@ void checkEveryShortInput(Checker& checker) {
 }
 
 // Runs of 136 of every length and parity before each prefix of the rest of
-// the marker, at every offset of a block; chains of 136 53 and 136 53 0.
+// the marker, at every offset of two blocks; chains of 136 53 and 136 53 0.
 void checkRunsAndChains(Checker& checker) {
   const Bytes tails[] = {{}, {53}, {53, 0}, {53, 0, 0}, {53, 0, 1}, {53, 136}};
   for (size_t run = 0; run <= 140; ++run) {
     for (const Bytes& tail : tails) {
       Bytes piece(run, 136);
       piece.insert(piece.end(), tail.begin(), tail.end());
-      for (size_t at = 0; at < 64; ++at)
+      for (size_t at = 0; at < 130; ++at)
         checker.checkPlaced(piece, at, 3);
     }
   }
@@ -139,7 +139,7 @@ void checkRunsAndChains(Checker& checker) {
         for (size_t i = 0; i < repeats; ++i)
           piece.insert(piece.end(), link.begin(), link.end());
         piece.insert(piece.end(), end.begin(), end.end());
-        for (size_t at = 0; at < 64; at += 1 + repeats % 3)
+        for (size_t at = 0; at < 130; at += 1 + repeats % 3)
           checker.checkPlaced(piece, at, 2);
       }
     }

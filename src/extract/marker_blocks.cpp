@@ -127,6 +127,38 @@ inline uint64_t prefixXor(uint64_t x) {
   return x;
 }
 
+#ifdef WEXAIMGR_SSE2_BLOCKS
+
+// Whether no 136 among bytes[0, 128) is followed by 136 or 53; reads
+// bytes[128].
+inline bool plainPairOf(const uint8_t* bytes) {
+  const __m128i v136 = _mm_set1_epi8(char(136)), v53 = _mm_set1_epi8(53);
+  __m128i any = _mm_setzero_si128();
+  for (unsigned i = 0; i < 128; i += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+    __m128i next = _mm_or_si128(_mm_cmpeq_epi8(y, v136), _mm_cmpeq_epi8(y, v53));
+    any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi8(x, v136), next));
+  }
+  return _mm_movemask_epi8(any) == 0;
+}
+
+#else
+
+inline bool plainPairOf(const uint8_t* bytes) {
+  for (unsigned half = 0; half < 2; ++half) {
+    Block block = loadBlock(bytes + 64 * half);
+    uint64_t e136 = equalMask(block, 136);
+    uint64_t next = (equalMask(block, 136) | equalMask(block, 53)) >> 1;
+    uint8_t after = bytes[64 * half + 64];
+    next |= uint64_t(after == 136 || after == 53) << 63;
+    if ((e136 & next) != 0) return false;
+  }
+  return true;
+}
+
+#endif
+
 // The block operations of the baseline build, for scanWith.
 struct BaseBlocks {
   using Loaded = Block;
@@ -135,6 +167,7 @@ struct BaseBlocks {
   static uint64_t bits53(const Loaded& block) { return equalMask(block, 53); }
   static uint64_t bits0(const Loaded& block) { return equalMask(block, 0); }
   static uint64_t runningXor(uint64_t x) { return prefixXor(x); }
+  static bool plainPair(const uint8_t* bytes) { return plainPairOf(bytes); }
 };
 
 // The starts among the block's 136s, the block beginning with a start, so
@@ -220,6 +253,7 @@ template <typename K>
   MarkerBlocksEnd end = {false, count};
   size_t start = 0;  // where the next attempt starts
   uint8_t last[blockLength];
+  bool dense = false;  // the block before needed the masks
   for (size_t base = 0;; base += blockLength) {
     // An attempt still open at the end of the block before.
     if (start < base) {
@@ -233,6 +267,16 @@ template <typename K>
       }
     }
     if (base >= count) return end;
+    // Most of most inputs (not tried right after a dense block, as in runs
+    // and chains), 128 bytes at a time: no 136 is followed by 136
+    // or 53, so each 136 starts an attempt that fails on the next byte,
+    // which is no 136 (the byte after a pair may be that next byte: taking
+    // it as an attempt of its own gives the same).
+    if (start == base && !dense) {
+      while (count - base > 2 * blockLength && K::plainPair(bytes + base))
+        base += 2 * blockLength;
+      start = base;
+    }
     // The last bytes go into a block filled up with zeros; only the bytes
     // before count are looked at.
     const uint8_t* block = bytes + base;
@@ -255,16 +299,19 @@ template <typename K>
     // byte.
     uint64_t late = masks.e136 >> (length < 3 ? 0 : length - 3);
     if ((masks.e136 & (masks.e136 | masks.e53) >> 1) == 0 && late == 0) {
+      dense = false;
       if (tail) return end;
       start = base + blockLength;
       continue;
     }
     if (atMostTwoBits(masks.e136)) {
+      dense = false;
       if (!attemptsFrom136s(bytes, count, base, masks.e136, start, end)) return end;
       if (tail) return {false, count};
       if (start < base + blockLength) start = base + blockLength;
       continue;
     }
+    dense = true;
     masks.e0 = K::bits0(loaded);
     uint64_t starts = startsAmong136s<K>(masks);
     uint64_t markerEnds = starts << 3 & masks.e53 << 2 & masks.e0 << 1 & masks.e0;
@@ -307,6 +354,17 @@ struct Avx2Blocks {
   }
   [[gnu::target("avx2,pclmul")]] static uint64_t bits0(const Loaded& block) {
     return equal(block, _mm256_setzero_si256());
+  }
+  [[gnu::target("avx2,pclmul")]] static bool plainPair(const uint8_t* bytes) {
+    const __m256i v136 = _mm256_set1_epi8(char(136)), v53 = _mm256_set1_epi8(53);
+    __m256i any = _mm256_setzero_si256();
+    for (unsigned i = 0; i < 128; i += 32) {
+      __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+      __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 1));
+      __m256i next = _mm256_or_si256(_mm256_cmpeq_epi8(y, v136), _mm256_cmpeq_epi8(y, v53));
+      any = _mm256_or_si256(any, _mm256_and_si256(_mm256_cmpeq_epi8(x, v136), next));
+    }
+    return _mm256_testz_si256(any, any) != 0;
   }
   [[gnu::target("avx2,pclmul")]] static uint64_t runningXor(uint64_t x) {
     __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(x)), _mm_set1_epi8(-1), 0);
