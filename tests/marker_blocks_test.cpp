@@ -146,7 +146,8 @@ void checkRunsAndChains(Checker& checker) {
   }
 }
 
-// Random mixtures of marker prefixes, and uniform random bytes.
+// Random mixtures of marker prefixes, uniform random bytes, and the
+// mixtures after long stretches without a 136.
 void checkRandomInputs(Checker& checker, uint32_t seed) {
   std::mt19937 rng(seed);
   const Bytes pieces[] = {{136}, {136, 53}, {136, 53, 0}, {136, 53, 0, 0}, {53}, {0}, {other}};
@@ -163,6 +164,11 @@ void checkRandomInputs(Checker& checker, uint32_t seed) {
     Bytes noise(count(rng) * 8);
     for (uint8_t& b : noise)
       b = uint8_t(byte(rng));
+    checker.check(noise);
+    // A long stretch without 136, then the mixture.
+    for (uint8_t& b : noise)
+      b = b == 136 ? 137 : b;
+    noise.insert(noise.end(), input.begin(), input.end());
     checker.check(noise);
   }
 }

@@ -129,32 +129,42 @@ inline uint64_t prefixXor(uint64_t x) {
 
 #ifdef WEXAIMGR_SSE2_BLOCKS
 
-// Whether no 136 among bytes[0, 128) is followed by 136 or 53; reads
-// bytes[128].
-inline bool plainPairOf(const uint8_t* bytes) {
+// What 128 bytes hold, for the scan's fastest steps, as bits that need no
+// branch to be made: plainBit when no 136 among bytes[0, 128) is followed
+// by 136 or 53, no136Bit when there is no 136 at all. Reads bytes[128].
+constexpr unsigned plainBit = 1, no136Bit = 2;
+
+inline unsigned plainPairOf(const uint8_t* bytes) {
   const __m128i v136 = _mm_set1_epi8(char(136)), v53 = _mm_set1_epi8(53);
-  __m128i any = _mm_setzero_si128();
+  __m128i linked = _mm_setzero_si128(), any = _mm_setzero_si128();
   for (unsigned i = 0; i < 128; i += 16) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
     __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
     __m128i next = _mm_or_si128(_mm_cmpeq_epi8(y, v136), _mm_cmpeq_epi8(y, v53));
-    any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi8(x, v136), next));
+    __m128i is136 = _mm_cmpeq_epi8(x, v136);
+    any = _mm_or_si128(any, is136);
+    linked = _mm_or_si128(linked, _mm_and_si128(is136, next));
   }
-  return _mm_movemask_epi8(any) == 0;
+  return unsigned(_mm_movemask_epi8(linked) == 0) * plainBit +
+         unsigned(_mm_movemask_epi8(any) == 0) * no136Bit;
 }
 
 #else
 
-inline bool plainPairOf(const uint8_t* bytes) {
+constexpr unsigned plainBit = 1, no136Bit = 2;
+
+inline unsigned plainPairOf(const uint8_t* bytes) {
+  uint64_t any = 0;
   for (unsigned half = 0; half < 2; ++half) {
     Block block = loadBlock(bytes + 64 * half);
     uint64_t e136 = equalMask(block, 136);
-    uint64_t next = (equalMask(block, 136) | equalMask(block, 53)) >> 1;
+    uint64_t next = (e136 | equalMask(block, 53)) >> 1;
     uint8_t after = bytes[64 * half + 64];
     next |= uint64_t(after == 136 || after == 53) << 63;
-    if ((e136 & next) != 0) return false;
+    if ((e136 & next) != 0) return 0;
+    any |= e136;
   }
-  return true;
+  return plainBit + unsigned(any == 0) * no136Bit;
 }
 
 #endif
@@ -167,7 +177,7 @@ struct BaseBlocks {
   static uint64_t bits53(const Loaded& block) { return equalMask(block, 53); }
   static uint64_t bits0(const Loaded& block) { return equalMask(block, 0); }
   static uint64_t runningXor(uint64_t x) { return prefixXor(x); }
-  static bool plainPair(const uint8_t* bytes) { return plainPairOf(bytes); }
+  static unsigned plainPair(const uint8_t* bytes) { return plainPairOf(bytes); }
 };
 
 // The starts among the block's 136s, the block beginning with a start, so
@@ -253,7 +263,8 @@ template <typename K>
   MarkerBlocksEnd end = {false, count};
   size_t start = 0;  // where the next attempt starts
   uint8_t last[blockLength];
-  bool dense = false;  // the block before needed the masks
+  bool dense = false;        // the block before needed the masks
+  unsigned withoutA136 = 0;  // 128-byte steps in a row that held no 136
   for (size_t base = 0;; base += blockLength) {
     // An attempt still open at the end of the block before.
     if (start < base) {
@@ -272,9 +283,22 @@ template <typename K>
     // or 53, so each 136 starts an attempt that fails on the next byte,
     // which is no 136 (the byte after a pair may be that next byte: taking
     // it as an attempt of its own gives the same).
+    // Where 136s are rare, memchr finds the next one faster still: every
+    // byte before it is an attempt of its own.
     if (start == base && !dense) {
-      while (count - base > 2 * blockLength && K::plainPair(bytes + base))
+      for (;;) {
+        if (withoutA136 >= 16) {
+          withoutA136 = 0;
+          const void* next136 = __builtin_memchr(bytes + base, 136, count - base);
+          if (next136 == nullptr) return end;
+          base = size_t(static_cast<const uint8_t*>(next136) - bytes);
+        }
+        if (count - base <= 2 * blockLength) break;
+        unsigned pair = K::plainPair(bytes + base);
+        if ((pair & plainBit) == 0) break;
+        withoutA136 = (withoutA136 + 1) * (pair >> 1);
         base += 2 * blockLength;
+      }
       start = base;
     }
     // The last bytes go into a block filled up with zeros; only the bytes
@@ -355,16 +379,19 @@ struct Avx2Blocks {
   [[gnu::target("avx2,pclmul")]] static uint64_t bits0(const Loaded& block) {
     return equal(block, _mm256_setzero_si256());
   }
-  [[gnu::target("avx2,pclmul")]] static bool plainPair(const uint8_t* bytes) {
+  [[gnu::target("avx2,pclmul")]] static unsigned plainPair(const uint8_t* bytes) {
     const __m256i v136 = _mm256_set1_epi8(char(136)), v53 = _mm256_set1_epi8(53);
-    __m256i any = _mm256_setzero_si256();
+    __m256i linked = _mm256_setzero_si256(), any = _mm256_setzero_si256();
     for (unsigned i = 0; i < 128; i += 32) {
       __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
       __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 1));
       __m256i next = _mm256_or_si256(_mm256_cmpeq_epi8(y, v136), _mm256_cmpeq_epi8(y, v53));
-      any = _mm256_or_si256(any, _mm256_and_si256(_mm256_cmpeq_epi8(x, v136), next));
+      __m256i is136 = _mm256_cmpeq_epi8(x, v136);
+      any = _mm256_or_si256(any, is136);
+      linked = _mm256_or_si256(linked, _mm256_and_si256(is136, next));
     }
-    return _mm256_testz_si256(any, any) != 0;
+    return unsigned(_mm256_testz_si256(linked, linked)) * plainBit +
+           unsigned(_mm256_testz_si256(any, any)) * no136Bit;
   }
   [[gnu::target("avx2,pclmul")]] static uint64_t runningXor(uint64_t x) {
     __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(x)), _mm_set1_epi8(-1), 0);
