@@ -24,9 +24,15 @@
 //
 // Between blocks only the position where the next attempt starts is carried:
 // an attempt still open at a block's end is made byte by byte at the start
-// of the next block, which then begins at a known start. A block with a
-// 136 or two is done attempt by attempt from its 136s; only denser blocks
-// (runs and chains of marker prefixes) take the masks.
+// of the next block, which then begins at a known start.
+//
+// Most bytes of most inputs need less. Where no 136 is followed by 136 or
+// 53, every 136 starts an attempt that fails on the next byte, and that byte
+// is no 136: taking it as an attempt of its own gives the same. Such stretches
+// are passed 128 bytes to a vector test, and long stretches without any 136
+// are left to memchr. A block with a 136 or two is done attempt by attempt
+// from its 136s; only denser blocks (runs and chains of marker prefixes) take
+// the masks.
 #include "extract/marker_blocks.h"
 
 #if defined(__SSE2__) && !defined(WEXAIMGR_DOS) && !defined(WEXAIMGR_PORTABLE_BLOCKS)
@@ -127,12 +133,12 @@ inline uint64_t prefixXor(uint64_t x) {
   return x;
 }
 
-#ifdef WEXAIMGR_SSE2_BLOCKS
-
 // What 128 bytes hold, for the scan's fastest steps, as bits that need no
 // branch to be made: plainBit when no 136 among bytes[0, 128) is followed
 // by 136 or 53, no136Bit when there is no 136 at all. Reads bytes[128].
 constexpr unsigned plainBit = 1, no136Bit = 2;
+
+#ifdef WEXAIMGR_SSE2_BLOCKS
 
 inline unsigned plainPairOf(const uint8_t* bytes) {
   const __m128i v136 = _mm_set1_epi8(char(136)), v53 = _mm_set1_epi8(53);
@@ -150,8 +156,6 @@ inline unsigned plainPairOf(const uint8_t* bytes) {
 }
 
 #else
-
-constexpr unsigned plainBit = 1, no136Bit = 2;
 
 inline unsigned plainPairOf(const uint8_t* bytes) {
   uint64_t any = 0;
@@ -278,13 +282,10 @@ template <typename K>
       }
     }
     if (base >= count) return end;
-    // Most of most inputs (not tried right after a dense block, as in runs
-    // and chains), 128 bytes at a time: no 136 is followed by 136
-    // or 53, so each 136 starts an attempt that fails on the next byte,
-    // which is no 136 (the byte after a pair may be that next byte: taking
-    // it as an attempt of its own gives the same).
-    // Where 136s are rare, memchr finds the next one faster still: every
-    // byte before it is an attempt of its own.
+    // Stretches where no 136 is followed by 136 or 53, 128 bytes at a time
+    // (not tried right after a dense block: runs and chains go on); after
+    // 2 KiB without a 136, memchr finds the next one, every byte before it
+    // an attempt of its own.
     if (start == base && !dense) {
       for (;;) {
         if (withoutA136 >= 16) {
