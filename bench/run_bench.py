@@ -1,18 +1,27 @@
 #!/usr/bin/env python3
 """Times wexaimgr against cat, and against the file carvers foremost and scalpel
-where they are installed, on three inputs it makes itself:
+where they are installed, on inputs it makes itself (the same bytes every time):
 
-    none   256 MiB without a marker
-    late    64 MiB with both markers in its last 100 KiB
-    early    1 MiB with two pictures near its start
+    no136     256 MiB of random bytes without a byte 136
+    random    256 MiB of uniform random bytes, no marker
+    all136    256 MiB of byte 136
+    chain4    256 MiB of 88 35 00 01 repeated
+    chain3    256 MiB of 88 35 00 repeated
+    late       64 MiB with both markers in its last 100 KiB
+    random1g    1 GiB of uniform random bytes, no marker
+    tiny        1 KiB without a marker
+    small      64 KiB with two pictures
+    early       1 MiB with two pictures near its start
 
 Each command runs with the files in the page cache, several times in a row;
-the figures are medians. The carvers are given this program's marker and a
+the figures are medians. wexaimgr and cat run side by side; the carvers, much
+slower, run fewer times. The carvers are given this program's marker and a
 9,708-byte carve (the marker and the 9,704 bytes after it). Also prints the
 peak memory of wexaimgr on each input (with GNU time, Debian package time),
 and whether the targets are met.
 
-    bench/run_bench.py [--program build/wexaimgr] [--runs 21] [--work DIR]
+    bench/run_bench.py [--program build/wexaimgr] [--runs 30] [--carver-runs 5]
+                       [--only NAME,...] [--work DIR]
 
 hyperfine (Debian package) does the timing where it is installed; otherwise
 the script times the runs itself.
@@ -34,29 +43,69 @@ sys.path.insert(0, os.path.join(SOURCE, "tools"))
 
 import make_sample  # noqa: E402
 
-MIB = 1024 * 1024
-INPUTS = [("none", 256 * MIB), ("late", 64 * MIB), ("early", 1 * MIB)]
+KIB = 1024
+MIB = 1024 * KIB
 CARVE_CONF = "pic\ty\t9708\t\\x88\\x35\\x00\\x00\n"
-# name: the largest ratio to cat, and whether the carvers must be slower
-TARGETS = {"none": (1.5, False), "late": (1.5, False), "early": (2.0, True)}
-PEAK_MEMORY_KIB = 8 * 1024
+MARKER = b"\x88\x35\x00\x00"
+# name, size, the largest ratio to cat (None: none), whether the carvers must be slower
+INPUTS = [("no136", 256 * MIB, 1.25, False), ("random", 256 * MIB, 1.25, False),
+          ("all136", 256 * MIB, 1.6, False), ("chain4", 256 * MIB, 1.6, False),
+          ("chain3", 256 * MIB, 1.6, False), ("late", 64 * MIB, 1.25, False),
+          ("random1g", 1024 * MIB, 1.3, False), ("tiny", 1 * KIB, None, False),
+          ("small", 64 * KIB, None, False), ("early", 1 * MIB, 1.1, True)]
+PEAK_MEMORY_KIB = 2 * 1024
 
 
-def make_inputs(work):
+def random_bytes(size, seed):
+    """Uniform random bytes, the same every time, with no whole marker."""
+    import random
+    chunks, rng = [], random.Random(seed)
+    for start in range(0, size, 16 * MIB):
+        chunks.append(rng.randbytes(min(16 * MIB, size - start)))
+    data = b"".join(chunks).replace(MARKER, b"\x88\x35\x00\x01")
+    return data.replace(MARKER, b"\x88\x35\x00\x01")
+
+
+def repeated(pattern, size):
+    return (pattern * (size // len(pattern) + 1))[:size]
+
+
+def input_bytes(name, size):
+    if name == "no136":
+        return random_bytes(size, 1).replace(b"\x88", b"\x89")
+    if name in ("random", "random1g"):
+        return random_bytes(size, 2)
+    if name == "all136":
+        return repeated(b"\x88", size)
+    if name == "chain4":
+        return repeated(b"\x88\x35\x00\x01", size)
+    if name == "chain3":
+        return repeated(b"\x88\x35\x00", size)
+    if name == "tiny":
+        return make_sample.filler(size, 3)
+    if name == "late":
+        return make_sample.sized(size, "late")
+    return make_sample.sized(size, "early")[:size]
+
+
+def make_inputs(work, inputs):
     paths = {}
-    for layout, size in INPUTS:
-        path = os.path.join(work, layout.upper() + ".PET")
-        data = make_sample.sized(size, layout)
-        if not os.path.exists(path) or open(path, "rb").read() != data:
+    for name, size, _, _ in inputs:
+        # DOS-valid names: at most eight characters before the dot.
+        path = os.path.join(work, name[:8].upper() + ".PET")
+        if not os.path.exists(path) or os.path.getsize(path) != size:
             with open(path, "wb") as f:
-                f.write(data)
-        paths[layout] = path
-        with open(path, "rb") as f:  # into the page cache
-            while f.read(1 << 20):
-                pass
+                f.write(input_bytes(name, size))
+        paths[name] = path
     with open(os.path.join(work, "carve.conf"), "w") as f:
         f.write(CARVE_CONF)
     return paths
+
+
+def warm(path):
+    with open(path, "rb") as f:  # into the page cache
+        while f.read(1 << 20):
+            pass
 
 
 def commands(program, work, layout, path):
@@ -131,24 +180,36 @@ def time_by_hand(work, runs, entries):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", default=os.path.join(SOURCE, "build", "wexaimgr"))
-    parser.add_argument("--runs", type=int, default=21)
+    parser.add_argument("--runs", type=int, default=30)
+    parser.add_argument("--carver-runs", type=int, default=5)
+    parser.add_argument("--only", help="comma-separated input names")
     parser.add_argument("--work", help="folder for the inputs (default: a new temporary one)")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     work = args.work or tempfile.mkdtemp(prefix="wexa-bench-")
     os.makedirs(work, exist_ok=True)
     timer = time_with_hyperfine if shutil.which("hyperfine") else time_by_hand
-    print("inputs in %s; timing with %s, medians of %d runs" %
-          (work, "hyperfine" if timer is time_with_hyperfine else "this script", args.runs))
+    print("inputs in %s; timing with %s, medians of %d runs (carvers %d)" %
+          (work, "hyperfine" if timer is time_with_hyperfine else "this script", args.runs,
+           args.carver_runs))
+    inputs = INPUTS
+    if args.only:
+        inputs = [i for i in INPUTS if i[0] in args.only.split(",")]
 
-    paths = make_inputs(work)
+    paths = make_inputs(work, inputs)
     missed = []
-    header = "%-6s %9s %9s %7s %16s %16s %10s" % ("input", "wexaimgr", "cat", "ratio", "foremost",
-                                                 "scalpel", "peak KiB")
-    print(header)
-    for layout, _ in INPUTS:
-        entries = commands(program, work, layout, paths[layout])
-        medians = dict(zip([label for label, _, _ in entries], timer(work, args.runs, entries)))
+    print("%-8s %10s %10s %7s %17s %17s %9s" % ("input", "wexaimgr", "cat", "ratio", "foremost",
+                                              "scalpel", "peak KiB"))
+    for name, _, limit, beat_carvers in inputs:
+        warm(paths[name])
+        entries = commands(program, work, name, paths[name])
+        side_by_side = entries[:2]
+        medians = dict(zip([label for label, _, _ in side_by_side],
+                           timer(work, args.runs, side_by_side)))
+        carvers = entries[2:]
+        if carvers and args.carver_runs > 0:
+            medians.update(zip([label for label, _, _ in carvers],
+                               timer(work, args.carver_runs, carvers)))
         peaks = [peak_memory(work, entries[0][1]) for _ in range(3)]
         peak = None if None in peaks else max(peaks)
         ours, cat = medians["wexaimgr"], medians["cat"]
@@ -156,19 +217,18 @@ def main():
         def carver(label):
             if label not in medians:
                 return "-"
-            return "%6.2f ms %4.1fx" % (medians[label] * 1e3, medians[label] / cat)
+            return "%7.2f ms %5.1fx" % (medians[label] * 1e3, medians[label] / cat)
 
-        print("%-6s %6.2f ms %6.2f ms %6.2fx %16s %16s %10s" %
-              (layout, ours * 1e3, cat * 1e3, ours / cat, carver("foremost"), carver("scalpel"),
-               "-" if peak is None else peak))
-        limit, beat_carvers = TARGETS[layout]
-        if ours / cat > limit:
-            missed.append("%s: %.2fx cat, above %.1fx" % (layout, ours / cat, limit))
+        print("%-8s %7.2f ms %7.2f ms %6.2fx %17s %17s %9s" %
+              (name, ours * 1e3, cat * 1e3, ours / cat, carver("foremost"), carver("scalpel"),
+               "-" if peak is None else peak), flush=True)
+        if limit is not None and ours / cat > limit:
+            missed.append("%s: %.2fx cat, above %.2fx" % (name, ours / cat, limit))
         for label in ("foremost", "scalpel"):
             if beat_carvers and label in medians and ours >= medians[label]:
-                missed.append("%s: not faster than %s" % (layout, label))
+                missed.append("%s: not faster than %s" % (name, label))
         if peak is not None and peak >= PEAK_MEMORY_KIB:
-            missed.append("%s: peak memory %d KiB" % (layout, peak))
+            missed.append("%s: peak memory %d KiB" % (name, peak))
     print("cores: %d" % os.cpu_count())
     print("targets met" if not missed else "targets missed: " + "; ".join(missed))
     if not args.work:

@@ -17,15 +17,20 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-enum class Filler { NoMarkerByte, Uniform };
+// Bytes without 136, uniform random bytes, all 136, and 136 53 0 repeated.
+enum class Filler { NoMarkerByte, Uniform, All136, Chain };
 
 Bytes randomBytes(size_t size, Filler filler) {
   std::mt19937 rng(1);
   std::uniform_int_distribution<int> any(0, 255);
   Bytes bytes(size);
-  for (uint8_t& byte : bytes) {
+  const uint8_t chain[3] = {136, 53, 0};
+  for (size_t i = 0; i < size; ++i) {
+    uint8_t& byte = bytes[i];
     byte = uint8_t(any(rng));
     if (filler == Filler::NoMarkerByte && byte == 136) byte = 137;
+    if (filler == Filler::All136) byte = 136;
+    if (filler == Filler::Chain) byte = chain[i % 3];
   }
   // No whole marker, so that the scan runs to the end.
   for (size_t i = 0; i + 4 <= size; ++i) {
@@ -50,7 +55,8 @@ void setUpWorld(const Bytes& input, bool plain) {
 }
 
 // The first scan over an input without a marker: arguments are the size in
-// KiB, whether the path is the plain one, and the filler.
+// KiB, whether the path is the plain one, and the filler (its number in
+// Filler).
 void firstScan(benchmark::State& state) {
   size_t size = size_t(state.range(0)) * 1024;
   bool plain = state.range(1) != 0;
@@ -68,9 +74,11 @@ void firstScan(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 BENCHMARK(firstScan)
-    ->ArgNames({"KiB", "plain", "uniform"})
+    ->ArgNames({"KiB", "plain", "filler"})
     ->Args({64 * 1024, 0, 0})
     ->Args({64 * 1024, 0, 1})
+    ->Args({64 * 1024, 0, 2})
+    ->Args({64 * 1024, 0, 3})
     ->Args({1024, 1, 1})
     ->Unit(benchmark::kMillisecond);
 

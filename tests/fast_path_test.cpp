@@ -12,6 +12,7 @@
 #include "extract/picture_copy.h"
 #include "files/channels.h"
 #include "platform/buffers/file_buffers.h"
+#include "support/scan_model.h"
 #include "support/test_platform.h"
 
 using namespace testworld;
@@ -322,6 +323,139 @@ TEST(FastPath, AFullDiskAndAFailingReadTogether) {
       Observed plain = runWholeProgram(input, true, fullBuffers, faults);
       expectSame(plain, runWholeProgram(input, false, fullBuffers, faults));
       expectSame(plain, runWholeProgram(input, false, {997, 700}, faults));
+    }
+  }
+}
+
+// --- Against the reference model of the byte-by-byte run ---
+
+// Every scan of the input, one after another as far as they find markers,
+// in the program (with the given read block) and in the model: after each,
+// whether it found one, the position, the end flag and the byte buffer.
+void expectScansAsModelled(const Bytes& input, uint16_t readBlock) {
+  setUpWorld(input, false, {readBlock, uint16_t(buffers::writeBufferCapacity)}, {});
+  scanmodel::Reader model{&input};
+  auto ended = runCore([&] {
+    Text in, buffer;
+    setText(in, "IN.PET");
+    setText(buffer, " ");
+    openChannel(in, 1, MissingFile::Refuse);
+    for (int scan = 0;; ++scan) {
+      bool found =
+          (scan == 0 ? findFirstMarker(1, buffer) : findNextMarker(1, buffer)) == ScanResult::Found;
+      bool modelFound = scan == 0 ? scanmodel::findFirst(model) : scanmodel::findNext(model);
+      ASSERT_EQ(found, modelFound) << "scan " << scan;
+      ASSERT_EQ(size_t(channelPosition(1)), model.position) << "scan " << scan;
+      ASSERT_EQ(atEnd(1), model.endFlag) << "scan " << scan;
+      ASSERT_EQ(buffer.bytes[0], model.byteBuffer) << "scan " << scan;
+      if (!found) break;
+    }
+    closeChannel(1);
+  });
+  EXPECT_FALSE(ended.has_value());
+}
+
+const uint8_t alphabet[4] = {136, 53, 0, 7};
+
+// Every input of up to maxLength bytes over 136, 53, 0 and one other byte,
+// one after another with 1 to 5 other bytes between them, so that they fall
+// at every offset of the blocks and straddle the reads.
+Bytes everyShortInput(unsigned maxLength) {
+  Bytes all;
+  size_t index = 0;
+  for (unsigned length = 0; length <= maxLength; ++length) {
+    for (uint32_t code = 0; code < (1u << (2 * length)); ++code, ++index) {
+      for (unsigned i = 0; i < length; ++i)
+        all.push_back(alphabet[(code >> (2 * i)) & 3]);
+      all.insert(all.end(), 1 + index % 5, 7);
+    }
+  }
+  return all;
+}
+
+TEST(FastPathModel, EveryShortInputScansAsModelled) {
+  expectScansAsModelled(everyShortInput(10), uint16_t(buffers::readBlockCapacity));
+  Bytes shorter = everyShortInput(7);
+  for (uint16_t readBlock : {1, 2, 3, 61, 64, 4093})
+    expectScansAsModelled(shorter, readBlock);
+}
+
+// Marker prefixes in runs and chains, with markers and cut-off markers at
+// the end, placed across read and block boundaries.
+std::vector<Bytes> adversarialInputs() {
+  std::vector<Bytes> inputs;
+  const Bytes tails[] = {{}, {53}, {53, 0}, {53, 0, 0}};
+  for (size_t run = 0; run <= 70; ++run) {
+    for (const Bytes& tail : tails) {
+      for (size_t before : {0, 1, 2, 3, 60, 61, 62, 63}) {
+        Bytes input(before, 9);
+        input.insert(input.end(), run, 136);
+        input.insert(input.end(), tail.begin(), tail.end());
+        inputs.push_back(input);
+        input.insert(input.end(), {9, 136, 53, 0, 0});
+        inputs.push_back(input);
+      }
+    }
+  }
+  const Bytes links[] = {{136, 53}, {136, 53, 0}, {136, 53, 0, 1}, {136, 136, 53}};
+  for (const Bytes& link : links) {
+    for (size_t repeats = 1; repeats <= 40; ++repeats) {
+      Bytes input(repeats % 7, 9);
+      for (size_t i = 0; i < repeats; ++i)
+        input.insert(input.end(), link.begin(), link.end());
+      inputs.push_back(input);
+      input.insert(input.end(), {0, 136, 53, 0, 0});
+      inputs.push_back(input);
+    }
+  }
+  return inputs;
+}
+
+TEST(FastPathModel, RunsAndChainsScanAsModelled) {
+  for (const Bytes& input : adversarialInputs()) {
+    for (uint16_t readBlock : {1, 2, 3, 5, 64, 65})
+      expectScansAsModelled(input, readBlock);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// The whole program's pictures and outcome line against the model's.
+void expectRunAsModelled(const Bytes& input, const Buffers& buffers) {
+  Observed seen = runWholeProgram(input, false, buffers);
+  scanmodel::Extraction model = scanmodel::extract(input);
+  const char* lines[] = {"NO BITMAP FOUND!!", "One Bitmap Found & Repaired.",
+                         "Two Bitmaps Found & Repaired."};
+  EXPECT_NE(seen.stdoutBytes.find(lines[model.outcome + 1]), std::string::npos);
+  EXPECT_TRUE(seen.files["C:\\GAME\\IN.BMP"] == model.first);
+  EXPECT_EQ(seen.files.count("C:\\GAME\\I2.BMP"), model.secondWritten ? 1u : 0u);
+  if (model.secondWritten) {
+    EXPECT_TRUE(seen.files["C:\\GAME\\I2.BMP"] == model.second);
+  }
+}
+
+TEST(FastPathModel, WholeRunsGiveTheModelsPictures) {
+  std::mt19937 rng(515);
+  const Bytes pieces[] = {{136}, {136, 53}, {136, 53, 0}, {136, 53, 0, 0}, {253}, {9}, {0}};
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1), count(0, 16000);
+  std::uniform_int_distribution<size_t> choose(0, std::size(bufferChoices) - 1);
+  for (int round = 0; round < 60; ++round) {
+    Bytes input;
+    for (size_t n = count(rng); n > 0; --n) {
+      const Bytes& piece = pieces[pick(rng)];
+      input.insert(input.end(), piece.begin(), piece.end());
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(input.size()) + " bytes");
+    expectRunAsModelled(input, bufferChoices[choose(rng)]);
+    if (::testing::Test::HasFailure()) return;
+  }
+  // Short pictures and markers cut off at the end.
+  for (size_t after : {0, 1, 100, 9703, 9704, 9705, 9706, 9709}) {
+    for (const Bytes& end : {Bytes{}, Bytes{136}, Bytes{136, 53}, Bytes{136, 53, 0}, marker}) {
+      Bytes input = marker;
+      input.insert(input.end(), after, 253);
+      input.insert(input.end(), end.begin(), end.end());
+      expectRunAsModelled(input, fullBuffers);
+      expectRunAsModelled(input, {61, 700});
     }
   }
 }

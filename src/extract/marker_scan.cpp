@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "extract/marker_blocks.h"
 #include "files/channels.h"
 
 namespace {
@@ -21,44 +22,19 @@ bool markerFollows(unsigned input, Text& byteBuffer) {
 }
 
 // Makes the attempts that lie wholly in the bytes at hand, as the reads
-// would make them, without a read for each: a byte other than 136 is an
-// attempt of one byte; an attempt that starts with 136 ends at the first
-// byte that does not match, or with the whole marker. Every byte taken is a
-// read that got its byte, so the end flag stays clear between the attempts.
-// An attempt that runs past the bytes at hand is left to the reads. The
-// byte buffer is left holding the last byte taken.
+// would make them, without a read for each (see marker_blocks.h). Every
+// byte taken is a read that got its byte, so the end flag stays clear
+// between the attempts. An attempt that runs past the bytes at hand is left
+// to the reads. The byte buffer is left holding the last byte taken.
 bool markerAmongBytesAtHand(unsigned input, Text& byteBuffer) {
   ChannelBytes at = channelBytesAtHand(input);
-  size_t taken = 0;
-  bool found = false;
-  while (taken < at.count) {
-    const void* hit = std::memchr(at.bytes + taken, bitmapMarker[0], at.count - taken);
-    if (hit == nullptr) {
-      taken = at.count;
-      break;
-    }
-    size_t first = size_t(static_cast<const uint8_t*>(hit) - at.bytes);
-    size_t matched = 1;
-    while (matched < 4 && first + matched < at.count &&
-           at.bytes[first + matched] == bitmapMarker[matched]) {
-      ++matched;
-    }
-    if (matched == 4) {
-      taken = first + 4;
-      found = true;
-      break;
-    }
-    if (first + matched == at.count) {
-      taken = first;
-      break;
-    }
-    taken = first + matched + 1;  // the byte that did not match ends the attempt
+  if (at.count == 0) return false;
+  MarkerBlocksEnd end = scanMarkerBlocks(at.bytes, at.count);
+  if (end.taken > 0) {
+    byteBuffer.bytes[0] = at.bytes[end.taken - 1];
+    takeBytesAtHand(input, uint16_t(end.taken));
   }
-  if (taken > 0) {
-    byteBuffer.bytes[0] = at.bytes[taken - 1];
-    takeBytesAtHand(input, uint16_t(taken));
-  }
-  return found;
+  return end.found;
 }
 
 }  // namespace

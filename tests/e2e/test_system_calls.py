@@ -1,6 +1,6 @@
 """System calls of real runs, counted with strace: the input is read a block at
 a time with no seek, each picture goes out in a few writes, and standard
-output still gets one byte per write."""
+output gets one write a line."""
 
 import os
 import re
@@ -59,7 +59,7 @@ def traced_run(scratch, name):
             match = CALL.match(line)
             if match:
                 calls.append(Call(match))
-    return done.returncode, calls
+    return done.returncode, calls, done.stdout
 
 
 class SystemCallBudget(unittest.TestCase):
@@ -67,40 +67,40 @@ class SystemCallBudget(unittest.TestCase):
         with Scratch(sample=False) as s:
             size = 64 * MIB
             s.write("BIG.PET", make_sample.sized(size, layout))
-            status, calls = traced_run(s, "BIG.PET")
+            status, calls, out = traced_run(s, "BIG.PET")
             self.assertEqual(status, 0)
             reads = [c for c in calls if c.name in ("read", "pread64", "readv")]
             self.assertLessEqual(len(reads), size // BLOCK + READ_ALLOWANCE)
             on_input = [c for c in calls if c.path.endswith("/BIG.PET")]
             self.assertGreater(len(on_input), 0)
             self.assertEqual([c for c in on_input if c.name == "lseek"], [])
-            return calls
+            return calls, out
 
     def test_64_mib_without_a_marker_is_read_a_block_at_a_time(self):
         self.check_reads("none")
 
     def test_64_mib_with_late_markers_is_read_a_block_at_a_time(self):
-        calls = self.check_reads("late")
-        self.check_writes(calls)
+        calls, out = self.check_reads("late")
+        self.check_writes(calls, out)
 
-    def check_writes(self, calls):
+    def check_writes(self, calls, out):
         writes = [c for c in calls if c.name in ("write", "pwrite64", "writev")]
         pictures = [c for c in writes if c.path.upper().endswith(".BMP")]
         self.assertGreater(len(pictures), 0)
         self.assertLessEqual(len(pictures), PICTURE_WRITES)
         self.assertEqual(sum(c.result for c in pictures), 2 * 9718)
         to_stdout = [c for c in writes if c.fd == 1]
-        self.assertGreater(len(to_stdout), 100)
-        self.assertEqual({c.count for c in to_stdout}, {1})
+        self.assertEqual(len(to_stdout), out.count(b"\n"))
+        self.assertEqual(sum(c.result for c in to_stdout), len(out))
 
     def test_two_pictures_take_a_few_writes(self):
         for layout in ("early", None):
             with self.subTest(layout=layout), Scratch(sample=False) as s:
                 data = make_sample.sized(MIB, layout) if layout else make_sample.sample()
                 s.write("TWO.PET", data)
-                status, calls = traced_run(s, "TWO.PET")
+                status, calls, out = traced_run(s, "TWO.PET")
                 self.assertEqual(status, 0)
-                self.check_writes(calls)
+                self.check_writes(calls, out)
 
 
 if __name__ == "__main__":

@@ -17,7 +17,40 @@ namespace {
 
 std::string commandTailBytes;
 
+// Bytes for standard output gathered until their line ends: one write a
+// line instead of one a byte. A fatal signal's handler may write them out
+// while a byte is being added: the count grows only after the byte is in.
+uint8_t gatheredLine[512];
+volatile size_t gatheredCount = 0;
+
+void writeAllToStandardOutput(const uint8_t* bytes, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(1, bytes + done, count - done);
+    if (n > 0) {
+      done += size_t(n);
+    } else if (n == 0 || errno != EINTR) {
+      return;  // a failing write to standard output goes unnoticed
+    }
+  }
+}
+
 }  // namespace
+
+void writeOutStandardOutput() {
+  size_t count = gatheredCount;
+  if (count == 0) return;
+  writeAllToStandardOutput(gatheredLine, count);
+  gatheredCount = 0;
+}
+
+void writeOutStandardOutputFromSignal() {
+  int saved = errno;
+  size_t count = gatheredCount;
+  gatheredCount = 0;
+  writeAllToStandardOutput(gatheredLine, count);
+  errno = saved;
+}
 
 void openMissingStandardHandles() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -67,6 +100,7 @@ void restoreCriticalErrorHandler() {}
 void diskReset() {}
 
 [[noreturn]] void endProcess(uint8_t status) {
+  host::writeOutStandardOutput();
   buffers::writeOutHeldBytesAtEnd();
   host::restoreTerminal();
   _exit(status);
@@ -85,11 +119,14 @@ uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
 }
 
 void writeStandardOutput(uint8_t byte) {
-  while (write(1, &byte, 1) < 0 && errno == EINTR) {
-  }
+  if (host::gatheredCount == sizeof host::gatheredLine) host::writeOutStandardOutput();
+  host::gatheredLine[host::gatheredCount] = byte;
+  host::gatheredCount = host::gatheredCount + 1;
+  if (byte == 10) host::writeOutStandardOutput();
 }
 
 bool readStandardInput(uint8_t& byte) {
+  host::writeOutStandardOutput();
   for (;;) {
     ssize_t n = read(0, &byte, 1);
     if (n == 1) return true;

@@ -11,4 +11,11 @@ void openMissingStandardHandles();
 // characters as DOS keeps them.
 void setCommandTail(int argc, char** argv);
 
+// Standard output is gathered a line at a time; this writes out what is
+// gathered: at each line end, before every key wait and read of standard
+// input, and at every end of the process.
+void writeOutStandardOutput();
+// The same from a fatal signal's handler (async-signal-safe).
+void writeOutStandardOutputFromSignal();
+
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "platform/posix/abrupt_end.h"
+#include "platform/posix/host_process.h"
 #include "platform/posix/terminal.h"
 
 namespace host {
@@ -51,10 +52,12 @@ void raiseWithDefault(int signal) {
 }
 
 // The one way a signal ends the process: the terminal put back first, then
-// the held bytes written and the picture files cut to what was written, then
-// the signal does what it would have done.
+// the gathered line of standard output written, the held bytes written and
+// the picture files cut to what was written, then the signal does what it
+// would have done.
 void onFatal(int signal) {
   restoreTerminalFromSignal();
+  writeOutStandardOutputFromSignal();
   settleFilesFromSignal();
   raiseWithDefault(signal);
 }

@@ -28,6 +28,7 @@
 #include "platform/posix/glyph_charset.h"
 #include "platform/posix/host_signals.h"
 #include "platform/posix/key_decoder.h"
+#include "platform/posix/host_process.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/terminfo.h"
 #include "platform/services.h"
@@ -499,6 +500,8 @@ void takeEarlyKeyBytes(void (*take)(const uint8_t* bytes, size_t count)) {
 }
 
 void flushScreen() {
+  // Every key wait comes here first: the gathered line goes out before it.
+  writeOutStandardOutput();
   if (terminal.screenFd < 0) return;
   serviceTerminalSignals();
   if (terminal.output.empty()) return;

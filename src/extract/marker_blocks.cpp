@@ -1,0 +1,418 @@
+// The marker scan over a block of 64 bytes at once, as bit masks: bit i of
+// a mask stands for byte i of the block.
+//
+// Where attempts start. Position j starts an attempt unless an attempt that
+// started earlier is still open there, and at most three earlier positions
+// can hold such an attempt, each with its own prefix of the marker ending
+// at j - 1:
+//   link1 at j: byte j-1 is 136
+//   link2 at j: bytes j-2, j-1 are 136, 53
+//   link3 at j: bytes j-3 .. j-1 are 136, 53, 0
+// The three exclude each other (byte j-1 differs), and the attempt is open
+// at j exactly when its 136 started one. So a position is a start unless it
+// has a link whose 136 is a start; only 136s can begin a link, so the starts
+// among the 136s decide everything. A 136 without a link is a start. 136s
+// with links form chains (136 136, 136 53 136, 136 53 0 136, mixed), and
+// along a chain the starts alternate from its first 136, which is a start:
+// a run of 136s starts at every other one. The parity along each chain comes
+// from a prefix XOR over the chains' 136s, and the value at each chain's
+// first 136 is spread over the chain by one addition that carries through
+// the chain's span of bytes.
+//
+// A marker ends at j when byte j is 0, link3 holds at j and the 136 at j-3
+// is a start.
+//
+// Between blocks only the position where the next attempt starts is carried:
+// an attempt still open at a block's end is made byte by byte at the start
+// of the next block, which then begins at a known start.
+//
+// Most bytes of most inputs need less. Where no 136 is followed by 136 or
+// 53, every 136 starts an attempt that fails on the next byte, and that byte
+// is no 136: taking it as an attempt of its own gives the same. Such stretches
+// are passed 128 bytes to a vector test, and long stretches without any 136
+// are left to memchr. A block with a 136 or two is done attempt by attempt
+// from its 136s; only denser blocks (runs and chains of marker prefixes) take
+// the masks.
+#include "extract/marker_blocks.h"
+
+#if defined(__SSE2__) && !defined(WEXAIMGR_DOS) && !defined(WEXAIMGR_PORTABLE_BLOCKS)
+#include <emmintrin.h>
+#define WEXAIMGR_SSE2_BLOCKS 1
+#endif
+#if defined(__x86_64__) && !defined(WEXAIMGR_DOS) && !defined(WEXAIMGR_PORTABLE_BLOCKS) && \
+    !defined(WEXAIMGR_BASELINE_BLOCKS)
+#include <immintrin.h>
+#define WEXAIMGR_AVX2_BLOCKS 1
+#endif
+
+namespace {
+
+constexpr size_t blockLength = 64;
+constexpr uint8_t bitmapMarkerBytes[4] = {136, 53, 0, 0};
+
+struct BlockMasks {
+  uint64_t e136;
+  uint64_t e53;
+  uint64_t e0;
+};
+
+#ifdef WEXAIMGR_SSE2_BLOCKS
+
+inline uint64_t equalMask(__m128i a, __m128i b, __m128i c, __m128i d, __m128i value) {
+  return uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, value)))) |
+         uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, value)))) << 16 |
+         uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(c, value)))) << 32 |
+         uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(d, value)))) << 48;
+}
+
+struct Block {
+  __m128i a, b, c, d;
+};
+
+inline Block loadBlock(const uint8_t* bytes) {
+  const __m128i* in = reinterpret_cast<const __m128i*>(bytes);
+  return {_mm_loadu_si128(in), _mm_loadu_si128(in + 1), _mm_loadu_si128(in + 2),
+          _mm_loadu_si128(in + 3)};
+}
+
+inline uint64_t equalMask(const Block& block, uint8_t value) {
+  return equalMask(block.a, block.b, block.c, block.d, _mm_set1_epi8(char(value)));
+}
+
+#else
+
+constexpr uint64_t lowBits = 0x0101010101010101ull;
+constexpr uint64_t highBits = 0x8080808080808080ull;
+
+inline uint64_t wordAt(const uint8_t* bytes) {
+  uint64_t word = 0;
+  for (unsigned i = 8; i-- > 0;)
+    word = word << 8 | bytes[i];
+  return word;
+}
+
+// The high bit of each byte of word that equals value.
+inline uint64_t equalHighBits(uint64_t word, uint8_t value) {
+  uint64_t x = word ^ (lowBits * value);
+  uint64_t nonzero = ((x & ~highBits) + ~highBits) | x;
+  return ~nonzero & highBits;
+}
+
+// The high bits of the eight bytes gathered into bits 0 to 7.
+inline uint64_t gatherHighBits(uint64_t high) {
+  return ((high >> 7) * 0x0102040810204080ull) >> 56;
+}
+
+struct Block {
+  uint64_t words[8];
+};
+
+inline Block loadBlock(const uint8_t* bytes) {
+  Block block;
+  for (unsigned i = 0; i < 8; ++i)
+    block.words[i] = wordAt(bytes + 8 * i);
+  return block;
+}
+
+inline uint64_t equalMask(const Block& block, uint8_t value) {
+  uint64_t mask = 0;
+  for (unsigned i = 0; i < 8; ++i)
+    mask |= gatherHighBits(equalHighBits(block.words[i], value)) << (8 * i);
+  return mask;
+}
+
+#endif
+
+inline uint64_t prefixXor(uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+// What 128 bytes hold, for the scan's fastest steps, as bits that need no
+// branch to be made: plainBit when no 136 among bytes[0, 128) is followed
+// by 136 or 53, no136Bit when there is no 136 at all. Reads bytes[128].
+constexpr unsigned plainBit = 1, no136Bit = 2;
+
+#ifdef WEXAIMGR_SSE2_BLOCKS
+
+inline unsigned plainPairOf(const uint8_t* bytes) {
+  const __m128i v136 = _mm_set1_epi8(char(136)), v53 = _mm_set1_epi8(53);
+  __m128i linked = _mm_setzero_si128(), any = _mm_setzero_si128();
+  for (unsigned i = 0; i < 128; i += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+    __m128i next = _mm_or_si128(_mm_cmpeq_epi8(y, v136), _mm_cmpeq_epi8(y, v53));
+    __m128i is136 = _mm_cmpeq_epi8(x, v136);
+    any = _mm_or_si128(any, is136);
+    linked = _mm_or_si128(linked, _mm_and_si128(is136, next));
+  }
+  return unsigned(_mm_movemask_epi8(linked) == 0) * plainBit +
+         unsigned(_mm_movemask_epi8(any) == 0) * no136Bit;
+}
+
+#else
+
+inline unsigned plainPairOf(const uint8_t* bytes) {
+  uint64_t any = 0;
+  for (unsigned half = 0; half < 2; ++half) {
+    Block block = loadBlock(bytes + 64 * half);
+    uint64_t e136 = equalMask(block, 136);
+    uint64_t next = (e136 | equalMask(block, 53)) >> 1;
+    uint8_t after = bytes[64 * half + 64];
+    next |= uint64_t(after == 136 || after == 53) << 63;
+    if ((e136 & next) != 0) return 0;
+    any |= e136;
+  }
+  return plainBit + unsigned(any == 0) * no136Bit;
+}
+
+#endif
+
+// The block operations of the baseline build, for scanWith.
+struct BaseBlocks {
+  using Loaded = Block;
+  static Loaded load(const uint8_t* bytes) { return loadBlock(bytes); }
+  static uint64_t bits136(const Loaded& block) { return equalMask(block, 136); }
+  static uint64_t bits53(const Loaded& block) { return equalMask(block, 53); }
+  static uint64_t bits0(const Loaded& block) { return equalMask(block, 0); }
+  static uint64_t runningXor(uint64_t x) { return prefixXor(x); }
+  static unsigned plainPair(const uint8_t* bytes) { return plainPairOf(bytes); }
+};
+
+// The starts among the block's 136s, the block beginning with a start, so
+// that no attempt comes in from before it.
+template <typename K>
+[[gnu::always_inline]] inline uint64_t startsAmong136s(const BlockMasks& m) {
+  uint64_t link1 = m.e136 << 1;
+  uint64_t link2 = m.e136 << 2 & m.e53 << 1;
+  uint64_t link3 = m.e136 << 3 & m.e53 << 2 & m.e0 << 1;
+  uint64_t chained1 = m.e136 & link1, chained2 = m.e136 & link2, chained3 = m.e136 & link3;
+  uint64_t chained = chained1 | chained2 | chained3;
+  if (chained == 0) return m.e136;
+  uint64_t members = chained | chained1 >> 1 | chained2 >> 2 | chained3 >> 3;
+  // The members and the 53s and 0s between them.
+  uint64_t span = members | (chained2 | chained3) >> 1 | chained3 >> 2;
+  uint64_t parity = K::runningXor(members);
+  // At each chain's first 136: set where the count of chain members before
+  // it in the block is odd, the parity that its chain must be read against.
+  uint64_t offset = span & ~(span << 1) & ~parity;
+  uint64_t flipped = span & ~(span + offset);
+  return m.e136 & (~chained | (parity ^ flipped));
+}
+
+// mask is not 0. In halves, so that 32-bit targets need no library call.
+inline unsigned lowestBit(uint64_t mask) {
+  uint32_t low = uint32_t(mask);
+  if (low != 0) return unsigned(__builtin_ctz(low));
+  return 32 + unsigned(__builtin_ctz(uint32_t(mask >> 32)));
+}
+
+enum class Attempt : uint8_t { Failed, Found, RunsPast };
+
+// The attempt that starts with the 136 at bytes[at]; next: where the next
+// attempt starts (Failed) or the marker's end (Found).
+inline Attempt attemptAt(const uint8_t* bytes, size_t count, size_t at, size_t& next) {
+  for (size_t i = 1; i < 4; ++i) {
+    if (at + i >= count) return Attempt::RunsPast;
+    if (bytes[at + i] != bitmapMarkerBytes[i]) {
+      next = at + i + 1;
+      return Attempt::Failed;
+    }
+  }
+  next = at + 4;
+  return Attempt::Found;
+}
+
+// The attempts from the 136s of mask, one by one, from start on; false when
+// one was found or runs past count, with end set. start becomes where the
+// next attempt starts.
+inline bool attemptsFrom136s(const uint8_t* bytes, size_t count, size_t base, uint64_t mask,
+                             size_t& start, MarkerBlocksEnd& end) {
+  while (mask != 0) {
+    size_t at = base + lowestBit(mask);
+    switch (attemptAt(bytes, count, at, start)) {
+      case Attempt::Found:
+        end = {true, start};
+        return false;
+      case Attempt::RunsPast:
+        end = {false, at};
+        return false;
+      case Attempt::Failed:
+        break;
+    }
+    size_t past = start - base;
+    mask = past >= blockLength ? 0 : mask & (~uint64_t(0) << past);
+  }
+  return true;
+}
+
+// Bit `back` places before position `at`, false before the block.
+inline bool bitAt(uint64_t mask, size_t at, size_t back) {
+  return at >= back && (mask >> (at - back) & 1) != 0;
+}
+
+inline bool atMostTwoBits(uint64_t mask) {
+  mask &= mask - 1;
+  return (mask & (mask - 1)) == 0;
+}
+
+// The scan, over the block operations of K.
+template <typename K>
+[[gnu::always_inline]] inline MarkerBlocksEnd scanWith(const uint8_t* bytes, size_t count) {
+  MarkerBlocksEnd end = {false, count};
+  size_t start = 0;  // where the next attempt starts
+  uint8_t last[blockLength];
+  bool dense = false;        // the block before needed the masks
+  unsigned withoutA136 = 0;  // 128-byte steps in a row that held no 136
+  for (size_t base = 0;; base += blockLength) {
+    // An attempt still open at the end of the block before.
+    if (start < base) {
+      switch (attemptAt(bytes, count, start, start)) {
+        case Attempt::Found:
+          return {true, start};
+        case Attempt::RunsPast:
+          return {false, start};
+        case Attempt::Failed:
+          break;
+      }
+    }
+    if (base >= count) return end;
+    // Stretches where no 136 is followed by 136 or 53, 128 bytes at a time
+    // (not tried right after a dense block: runs and chains go on); after
+    // 2 KiB without a 136, memchr finds the next one, every byte before it
+    // an attempt of its own.
+    if (start == base && !dense) {
+      for (;;) {
+        if (withoutA136 >= 16) {
+          withoutA136 = 0;
+          const void* next136 = __builtin_memchr(bytes + base, 136, count - base);
+          if (next136 == nullptr) return end;
+          base = size_t(static_cast<const uint8_t*>(next136) - bytes);
+        }
+        if (count - base <= 2 * blockLength) break;
+        unsigned pair = K::plainPair(bytes + base);
+        if ((pair & plainBit) == 0) break;
+        withoutA136 = (withoutA136 + 1) * (pair >> 1);
+        base += 2 * blockLength;
+      }
+      start = base;
+    }
+    // The last bytes go into a block filled up with zeros; only the bytes
+    // before count are looked at.
+    const uint8_t* block = bytes + base;
+    size_t length = count - base;
+    bool tail = length < blockLength;
+    if (tail) {
+      for (size_t i = 0; i < blockLength; ++i)
+        last[i] = i < length ? block[i] : 0;
+      block = last;
+    } else {
+      length = blockLength;
+    }
+    typename K::Loaded loaded = K::load(block);
+    BlockMasks masks;
+    size_t skipped = start - base;  // 0 to 3: bytes of the attempt made above
+    masks.e136 = K::bits136(loaded) & (~uint64_t(0) << skipped);
+    masks.e53 = K::bits53(loaded);
+    // Most blocks: no 136 is followed by 136 or 53, and none is among the
+    // last bytes. Each 136 is then a start whose attempt fails on the next
+    // byte.
+    uint64_t late = masks.e136 >> (length < 3 ? 0 : length - 3);
+    if ((masks.e136 & (masks.e136 | masks.e53) >> 1) == 0 && late == 0) {
+      dense = false;
+      if (tail) return end;
+      start = base + blockLength;
+      continue;
+    }
+    if (atMostTwoBits(masks.e136)) {
+      dense = false;
+      if (!attemptsFrom136s(bytes, count, base, masks.e136, start, end)) return end;
+      if (tail) return {false, count};
+      if (start < base + blockLength) start = base + blockLength;
+      continue;
+    }
+    dense = true;
+    masks.e0 = K::bits0(loaded);
+    uint64_t starts = startsAmong136s<K>(masks);
+    uint64_t markerEnds = starts << 3 & masks.e53 << 2 & masks.e0 << 1 & masks.e0;
+    if (tail) markerEnds &= (uint64_t(1) << length) - 1;
+    if (markerEnds != 0) return {true, base + lowestBit(markerEnds) + 1};
+    // An attempt whose 136 is among the last three bytes may still be open.
+    start = base + length;
+    if (bitAt(starts, length, 1)) {
+      start = base + length - 1;
+    } else if (bitAt(starts, length, 2) && bitAt(masks.e53, length, 1)) {
+      start = base + length - 2;
+    } else if (bitAt(starts, length, 3) && bitAt(masks.e53, length, 2) &&
+               bitAt(masks.e0, length, 1)) {
+      start = base + length - 3;
+    }
+    if (tail) return {false, start};
+  }
+}
+
+#ifdef WEXAIMGR_AVX2_BLOCKS
+
+// 32 bytes to a compare, and the running XOR in one carry-less multiply.
+struct Avx2Blocks {
+  struct Loaded {
+    __m256i low, high;
+  };
+  [[gnu::target("avx2,pclmul")]] static uint64_t equal(const Loaded& block, __m256i value) {
+    return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block.low, value)))) |
+           uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block.high, value)))) << 32;
+  }
+  [[gnu::target("avx2,pclmul")]] static Loaded load(const uint8_t* bytes) {
+    const __m256i* in = reinterpret_cast<const __m256i*>(bytes);
+    return {_mm256_loadu_si256(in), _mm256_loadu_si256(in + 1)};
+  }
+  [[gnu::target("avx2,pclmul")]] static uint64_t bits136(const Loaded& block) {
+    return equal(block, _mm256_set1_epi8(char(136)));
+  }
+  [[gnu::target("avx2,pclmul")]] static uint64_t bits53(const Loaded& block) {
+    return equal(block, _mm256_set1_epi8(53));
+  }
+  [[gnu::target("avx2,pclmul")]] static uint64_t bits0(const Loaded& block) {
+    return equal(block, _mm256_setzero_si256());
+  }
+  [[gnu::target("avx2,pclmul")]] static unsigned plainPair(const uint8_t* bytes) {
+    const __m256i v136 = _mm256_set1_epi8(char(136)), v53 = _mm256_set1_epi8(53);
+    __m256i linked = _mm256_setzero_si256(), any = _mm256_setzero_si256();
+    for (unsigned i = 0; i < 128; i += 32) {
+      __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+      __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 1));
+      __m256i next = _mm256_or_si256(_mm256_cmpeq_epi8(y, v136), _mm256_cmpeq_epi8(y, v53));
+      __m256i is136 = _mm256_cmpeq_epi8(x, v136);
+      any = _mm256_or_si256(any, is136);
+      linked = _mm256_or_si256(linked, _mm256_and_si256(is136, next));
+    }
+    return unsigned(_mm256_testz_si256(linked, linked)) * plainBit +
+           unsigned(_mm256_testz_si256(any, any)) * no136Bit;
+  }
+  [[gnu::target("avx2,pclmul")]] static uint64_t runningXor(uint64_t x) {
+    __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(x)), _mm_set1_epi8(-1), 0);
+    return uint64_t(_mm_cvtsi128_si64(product));
+  }
+};
+
+[[gnu::target("avx2,pclmul")]] MarkerBlocksEnd scanAvx2(const uint8_t* bytes, size_t count) {
+  return scanWith<Avx2Blocks>(bytes, count);
+}
+
+#endif
+
+}  // namespace
+
+MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
+#ifdef WEXAIMGR_AVX2_BLOCKS
+  // Chosen once: every x86-64 has SSE2, most have AVX2 as well.
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
+  if (avx2) return scanAvx2(bytes, count);
+#endif
+  return scanWith<BaseBlocks>(bytes, count);
+}

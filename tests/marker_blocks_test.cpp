@@ -1,0 +1,205 @@
+// The block scan against a byte-by-byte automaton: every short input over
+// the bytes that matter, runs and chains of marker prefixes, random bytes,
+// each placed across block boundaries; and two broken scans, to show that
+// these cases catch the faults they stand for.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "extract/marker_blocks.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Scanner = MarkerBlocksEnd (*)(const uint8_t*, size_t);
+
+const uint8_t markerBytes[4] = {136, 53, 0, 0};
+const uint8_t other = 7;
+
+// The attempts one read at a time: the failing byte ends its attempt.
+MarkerBlocksEnd byteByByte(const uint8_t* bytes, size_t count) {
+  size_t start = 0;
+  unsigned matched = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (matched == 0) {
+      start = i;
+      matched = bytes[i] == markerBytes[0] ? 1 : 0;
+    } else if (bytes[i] == markerBytes[matched]) {
+      if (++matched == 4) return {true, i + 1};
+    } else {
+      matched = 0;
+    }
+  }
+  return {false, matched == 0 ? count : start};
+}
+
+// A scan that tries the failing byte again as a first marker byte.
+MarkerBlocksEnd triesTheFailingByteAgain(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    size_t matched = 0;
+    while (matched < 4 && i + matched < count && bytes[i + matched] == markerBytes[matched])
+      ++matched;
+    if (matched == 4) return {true, i + 4};
+    if (i + matched == count && matched > 0) return {false, i};
+  }
+  return {false, count};
+}
+
+// The block scan over each 64 bytes on their own: nothing carried over.
+MarkerBlocksEnd forgetsTheBlockBefore(const uint8_t* bytes, size_t count) {
+  size_t at = 0;
+  for (; count - at > 64; at += 64) {
+    MarkerBlocksEnd end = scanMarkerBlocks(bytes + at, 64);
+    if (end.found) return {true, at + end.taken};
+  }
+  MarkerBlocksEnd end = scanMarkerBlocks(bytes + at, count - at);
+  return {end.found, at + end.taken};
+}
+
+std::string show(const Bytes& input) {
+  std::string text;
+  for (uint8_t byte : input)
+    text += std::to_string(byte) + " ";
+  return text;
+}
+
+// Counts the inputs on which scan differs from the automaton; the first one
+// found is reported when report is set.
+struct Checker {
+  Scanner scan;
+  bool report;
+  long differences = 0;
+  long checked = 0;
+
+  void check(const Bytes& input) {
+    ++checked;
+    MarkerBlocksEnd want = byteByByte(input.data(), input.size());
+    MarkerBlocksEnd got = scan(input.data(), input.size());
+    if (got.found == want.found && got.taken == want.taken) return;
+    if (differences++ == 0 && report) {
+      ADD_FAILURE() << input.size() << " bytes: " << show(input) << "\nfound " << got.found
+                    << " taken " << got.taken << "; byte by byte: found " << want.found << " taken "
+                    << want.taken;
+    }
+  }
+
+  // The piece at offset `at` after other bytes, at the end of the input and
+  // followed by more.
+  void checkPlaced(const Bytes& piece, size_t at, size_t after) {
+    Bytes input(at, other);
+    input.insert(input.end(), piece.begin(), piece.end());
+    check(input);
+    input.insert(input.end(), after, other);
+    check(input);
+  }
+};
+
+const uint8_t alphabet[4] = {136, 53, 0, other};
+
+// Every input of up to 10 bytes over 136, 53, 0 and one other byte, each at
+// an offset that walks through a block, and each across a block boundary.
+void checkEveryShortInput(Checker& checker) {
+  long index = 0;
+  for (unsigned length = 0; length <= 10; ++length) {
+    Bytes word(length);
+    for (uint32_t code = 0; code < (1u << (2 * length)); ++code, ++index) {
+      for (unsigned i = 0; i < length; ++i)
+        word[i] = alphabet[(code >> (2 * i)) & 3];
+      checker.checkPlaced(word, size_t(index % 64), 64);
+      checker.check(word);
+      Bytes straddling(size_t(64 - 1 - index % 11), other);
+      straddling.insert(straddling.end(), word.begin(), word.end());
+      straddling.insert(straddling.end(), 70, other);
+      checker.check(straddling);
+      if (checker.differences > 0 && !checker.report) return;
+    }
+  }
+}
+
+// Runs of 136 of every length and parity before each prefix of the rest of
+// the marker, at every offset of two blocks; chains of 136 53 and 136 53 0.
+void checkRunsAndChains(Checker& checker) {
+  const Bytes tails[] = {{}, {53}, {53, 0}, {53, 0, 0}, {53, 0, 1}, {53, 136}};
+  for (size_t run = 0; run <= 140; ++run) {
+    for (const Bytes& tail : tails) {
+      Bytes piece(run, 136);
+      piece.insert(piece.end(), tail.begin(), tail.end());
+      for (size_t at = 0; at < 130; ++at)
+        checker.checkPlaced(piece, at, 3);
+    }
+  }
+  const Bytes links[] = {{136}, {136, 53}, {136, 53, 0}, {136, 53, 0, 1}};
+  const Bytes ends[] = {{}, {136}, {136, 53}, {136, 53, 0}, {136, 53, 0, 0}};
+  for (const Bytes& link : links) {
+    for (size_t repeats = 1; repeats <= 70; ++repeats) {
+      for (const Bytes& end : ends) {
+        Bytes piece;
+        for (size_t i = 0; i < repeats; ++i)
+          piece.insert(piece.end(), link.begin(), link.end());
+        piece.insert(piece.end(), end.begin(), end.end());
+        for (size_t at = 0; at < 130; at += 1 + repeats % 3)
+          checker.checkPlaced(piece, at, 2);
+      }
+    }
+  }
+}
+
+// Random mixtures of marker prefixes, uniform random bytes, and the
+// mixtures after long stretches without a 136.
+void checkRandomInputs(Checker& checker, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const Bytes pieces[] = {{136}, {136, 53}, {136, 53, 0}, {136, 53, 0, 0}, {53}, {0}, {other}};
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1), count(0, 400);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < 20000; ++round) {
+    Bytes input;
+    size_t n = count(rng);
+    for (size_t i = 0; i < n; ++i) {
+      const Bytes& piece = pieces[pick(rng)];
+      input.insert(input.end(), piece.begin(), piece.end());
+    }
+    checker.check(input);
+    Bytes noise(count(rng) * 8);
+    for (uint8_t& b : noise)
+      b = uint8_t(byte(rng));
+    checker.check(noise);
+    // A long stretch without 136, then the mixture.
+    for (uint8_t& b : noise)
+      b = b == 136 ? 137 : b;
+    noise.insert(noise.end(), input.begin(), input.end());
+    checker.check(noise);
+  }
+}
+
+TEST(MarkerBlocks, EveryShortInputGivesTheByteByByteAttempts) {
+  Checker checker{scanMarkerBlocks, true};
+  checkEveryShortInput(checker);
+  EXPECT_GT(checker.checked, 4000000);
+}
+
+TEST(MarkerBlocks, RunsAndChainsGiveTheByteByByteAttempts) {
+  Checker checker{scanMarkerBlocks, true};
+  checkRunsAndChains(checker);
+  checkRandomInputs(checker, 11);
+}
+
+TEST(MarkerBlocks, TheCasesCatchABrokenScan) {
+  struct Broken {
+    const char* what;
+    Scanner scan;
+  };
+  for (Broken broken : {Broken{"tries the failing byte again", triesTheFailingByteAgain},
+                        Broken{"forgets the block before", forgetsTheBlockBefore}}) {
+    SCOPED_TRACE(broken.what);
+    Checker shortInputs{broken.scan, false};
+    checkEveryShortInput(shortInputs);
+    Checker chains{broken.scan, false};
+    checkRunsAndChains(chains);
+    EXPECT_GT(shortInputs.differences, 0);
+    EXPECT_GT(chains.differences, 0);
+  }
+}
+
+}  // namespace
