@@ -27,6 +27,7 @@ INPUTS = [
     ("SPOT.PET", "the bundled sample, 25,979 bytes, two pictures", None),
     ("END.PET", "256 KiB, both pictures at its very end", (256 * 1024, "end")),
     ("NONE.PET", "256 KiB, no marker", (256 * 1024, "none")),
+    ("ALL136.PET", "256 KiB, every byte 136", (256 * 1024, "all136")),
 ]
 
 CONFIG = """\
@@ -67,7 +68,9 @@ def make_input(path, spec):
         shutil.copy(os.path.join(SOURCE, "examples", "SPOT.PET"), path)
     else:
         size, layout = spec
-        if layout == "end":
+        if layout == "all136":
+            data = bytes([136]) * size
+        elif layout == "end":
             (pal1, pix1), (pal2, pix2) = make_sample.pictures()
             pair = (make_sample.MARKER + make_sample.picture_bytes(pal1, pix1)
                     + make_sample.MARKER + make_sample.picture_bytes(pal2, pix2))

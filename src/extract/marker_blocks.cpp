@@ -35,12 +35,19 @@
 // the masks.
 #include "extract/marker_blocks.h"
 
+// The 16-bit DOS program has no 64-bit registers: each mask step there is
+// several 32-bit ones, and the masks cost more than they save. It makes the
+// attempts from each 136 that memchr finds instead.
+#if defined(WEXAIMGR_DOS) && !defined(WEXAIMGR_MEMCHR_BLOCKS)
+#define WEXAIMGR_MEMCHR_BLOCKS 1
+#endif
+
 #if defined(__SSE2__) && !defined(WEXAIMGR_DOS) && !defined(WEXAIMGR_PORTABLE_BLOCKS)
 #include <emmintrin.h>
 #define WEXAIMGR_SSE2_BLOCKS 1
 #endif
-#if defined(__x86_64__) && !defined(WEXAIMGR_DOS) && !defined(WEXAIMGR_PORTABLE_BLOCKS) && \
-    !defined(WEXAIMGR_BASELINE_BLOCKS)
+#if defined(__x86_64__) && !defined(WEXAIMGR_MEMCHR_BLOCKS) && \
+    !defined(WEXAIMGR_PORTABLE_BLOCKS) && !defined(WEXAIMGR_BASELINE_BLOCKS)
 #include <immintrin.h>
 #define WEXAIMGR_AVX2_BLOCKS 1
 #endif
@@ -408,6 +415,31 @@ struct Avx2Blocks {
 
 }  // namespace
 
+#ifdef WEXAIMGR_MEMCHR_BLOCKS
+
+MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
+  size_t start = 0;  // where the next attempt starts
+  while (start < count) {
+    size_t at = start;
+    if (bytes[at] != 136) {  // runs of 136s need no call
+      const void* next136 = __builtin_memchr(bytes + at, 136, count - at);
+      if (next136 == nullptr) break;
+      at = size_t(static_cast<const uint8_t*>(next136) - bytes);
+    }
+    switch (attemptAt(bytes, count, at, start)) {
+      case Attempt::Found:
+        return {true, start};
+      case Attempt::RunsPast:
+        return {false, at};
+      case Attempt::Failed:
+        break;
+    }
+  }
+  return {false, count};
+}
+
+#else
+
 MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
 #ifdef WEXAIMGR_AVX2_BLOCKS
   // Chosen once: every x86-64 has SSE2, most have AVX2 as well.
@@ -416,3 +448,5 @@ MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
 #endif
   return scanWith<BaseBlocks>(bytes, count);
 }
+
+#endif

@@ -42,12 +42,17 @@ int memcmp(const void* a, const void* b, size_t count) {
   return 0;
 }
 
+// The scan's search for the next 136: one string instruction a byte, a
+// quarter of what the loop takes. ES is the program's segment, as DS is
+// (the interrupt calls put it back), and the direction flag is clear.
 void* memchr(const void* bytes, int value, size_t count) {
+  if (count == 0) return nullptr;
   auto* p = static_cast<const unsigned char*>(bytes);
-  for (size_t i = 0; i < count; ++i) {
-    if (p[i] == static_cast<unsigned char>(value)) return const_cast<unsigned char*>(p + i);
-  }
-  return nullptr;
+  bool found;
+  asm("addr32 repne scasb"
+      : "+D"(p), "+c"(count), "=@ccz"(found)
+      : "a"(static_cast<unsigned char>(value)), "m"(*static_cast<const unsigned char(*)[]>(bytes)));
+  return found ? const_cast<unsigned char*>(p - 1) : nullptr;
 }
 
 }  // extern "C"
