@@ -44,7 +44,7 @@ class Console(unittest.TestCase):
             # A second field is refused; the typed é is its code page 437 glyph.
             pane.type("é,x")
             pane.send("Enter")
-            pane.wait_for("Redo from start")
+            pane.wait_for("Redo from start\n" + PROMPT.rstrip())
             screen = pane.screen()
             self.assertEqual(screen[7:11], [PROMPT + "é,x", "", "Redo from start",
                                             PROMPT.rstrip()])
@@ -95,6 +95,7 @@ class Console(unittest.TestCase):
             pane.send("Left", "C-Left", "Right", "DC")
             pane.type("e")
             pane.send("F1", "M-x", "Up")
+            pane.wait_for(PROMPT + "spot.pet")
             pane.settle()
             self.assertEqual(pane.screen()[7], PROMPT + "spot.pet")
             self.assertEqual(pane.cursor()[:2], (8, len(PROMPT) + 8))
