@@ -4,14 +4,10 @@ namespace names {
 
 namespace {
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-}
-
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
+    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
   }
   return true;
 }
@@ -46,11 +42,11 @@ size_t shortFormOf(std::string_view name, char* form) {
   }
   size_t length = 0;
   for (char c : base)
-    form[length++] = upper(c);
+    form[length++] = upperAscii(c);
   if (!extension.empty()) {
     form[length++] = '.';
     for (char c : extension)
-      form[length++] = upper(c);
+      form[length++] = upperAscii(c);
   }
   return length;
 }

@@ -15,6 +15,12 @@
 
 namespace names {
 
+// ASCII letters in upper case, every other byte as it is: the case rule of
+// DOS names on every host.
+inline char upperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
+
 // The longest host name an entry may have (a file system's own limit).
 inline constexpr size_t entryNameCapacity = 255;
 // "NAME8CHR.EXT": a short form is at most 12 characters.

@@ -13,10 +13,6 @@ namespace host {
 
 namespace {
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-}
-
 std::string join(const std::string& directory, std::string_view name) {
   std::string path = directory;
   if (path.empty() || path.back() != '/') path += '/';
@@ -62,7 +58,8 @@ std::string shortFormOf(std::string_view name) {
 }
 
 ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast) {
-  if (dosPath.size() < 3 || upper(dosPath[0]) != 'C' || dosPath[1] != ':' || dosPath[2] != '\\') {
+  if (dosPath.size() < 3 || names::upperAscii(dosPath[0]) != 'C' || dosPath[1] != ':' ||
+      dosPath[2] != '\\') {
     return {Resolution::NoSuchDrive, {}};
   }
   std::vector<std::string> components;

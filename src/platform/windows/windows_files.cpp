@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/buffers/raw_files.h"
+#include "platform/names/short_names.h"
 #include "platform/services.h"
 #include "platform/windows/fault_hook.h"
 #include "platform/windows/windows_abrupt_end.h"
@@ -154,10 +155,6 @@ bool currentPath(std::string& path) {
   return path.size() >= 3 && path[1] == ':' && path[2] == '\\';
 }
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-}
-
 }  // namespace
 
 namespace platform {
@@ -165,7 +162,7 @@ namespace platform {
 uint8_t currentDrive() {
   std::string path;
   if (!currentPath(path)) return 2;
-  char letter = upper(path[0]);
+  char letter = names::upperAscii(path[0]);
   return letter >= 'A' && letter <= 'Z' ? uint8_t(letter - 'A') : 2;
 }
 
@@ -184,7 +181,8 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
     DWORD length = GetFullPathNameA(relative, sizeof workingDirectory, workingDirectory, nullptr);
     if (length == 0 || length >= sizeof workingDirectory) return noDirectory;
     full.assign(workingDirectory, length);
-    if (full.size() < 3 || upper(full[0]) != root[0] || full[1] != ':' || full[2] != '\\') {
+    if (full.size() < 3 || names::upperAscii(full[0]) != root[0] || full[1] != ':' ||
+        full[2] != '\\') {
       return noDirectory;
     }
   }

@@ -7,10 +7,6 @@ namespace win {
 
 namespace {
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-}
-
 std::string join(const std::string& folder, std::string_view name) {
   std::string path = folder;
   if (path.back() != '\\') path += '\\';
@@ -53,7 +49,7 @@ ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast) {
   if (dosPath.size() < 3 || dosPath[1] != ':' || dosPath[2] != '\\') {
     return {Resolution::Failed, ERROR_INVALID_DRIVE, false, {}};
   }
-  std::string current = {upper(dosPath[0]), ':', '\\'};
+  std::string current = {names::upperAscii(dosPath[0]), ':', '\\'};
   if (GetDriveTypeA(current.c_str()) == DRIVE_NO_ROOT_DIR) {
     return {Resolution::Failed, ERROR_INVALID_DRIVE, false, {}};
   }
