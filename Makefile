@@ -6,6 +6,10 @@
 #   make bench      builds the benchmarks (bench/README.md says how to run them)
 #   make install PREFIX=DIR   installs the program (stripped) and its manual page
 #   make dos        builds build-dos/WEXAIMGR.COM
+#   make dos-bench  times it in DOSBox
+#   make windows    builds build-win/WEXAIMGR.EXE
+#   make sanitize   the host program and its tests under ASan and UBSan
+#   make fuzz       the libFuzzer harnesses, FUZZ_SECONDS each
 BUILD ?= build
 CMAKE_FLAGS ?=
 ifeq ($(WERROR),1)
