@@ -26,9 +26,9 @@
 
 #include "platform/posix/clock.h"
 #include "platform/posix/glyph_charset.h"
+#include "platform/posix/host_process.h"
 #include "platform/posix/host_signals.h"
 #include "platform/posix/key_decoder.h"
-#include "platform/posix/host_process.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/terminfo.h"
 #include "platform/services.h"
@@ -468,6 +468,9 @@ TerminalSize startTerminal() {
   size.cursorColumn = 1;
 
   enterRawMode(terminal.keyboardFd >= 0 ? terminal.keyboardFd : terminal.screenFd);
+  // Started in the background, the process stopped in there until it came to
+  // the foreground: the terminal is only now taken, so nothing is redrawn.
+  takeContinuedSignal();
   int row = 0, column = 0;
   if (!terminal.strings.plain && terminal.rawFd >= 0 &&
       sameTerminal(terminal.rawFd, terminal.screenFd) && askCursorPosition(row, column)) {
