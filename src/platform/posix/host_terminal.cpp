@@ -131,7 +131,7 @@ bool noColourWanted() {
 
 // The key capabilities, the keys alone first: where a terminal sends the
 // same bytes for two keys, the first one named wins.
-void addTerminfoKeys() {
+void addTerminfoKeys(const char* term) {
   std::string f13 = terminfoString("kf13");
   bool vt220Numbering = !f13.empty() && f13.find(';') == std::string::npos;
   auto add = [vt220Numbering](const char* name) {
@@ -162,6 +162,14 @@ void addTerminfoKeys() {
       snprintf(name, sizeof name, "%s%d", base, modifier);
       add(name);
     }
+  }
+  // PuTTY sends the arrows with Ctrl in the other cursor mode: in keypad
+  // mode, where the arrows are ESC O A to D, ESC [ A to D.
+  if (std::strncmp(term, "putty", 5) == 0 && terminfoString("kcub1") == "\x1bOD") {
+    addKeySequence("\x1b[A", 0x8D00);
+    addKeySequence("\x1b[B", 0x9100);
+    addKeySequence("\x1b[C", 0x7400);
+    addKeySequence("\x1b[D", 0x7300);
   }
 }
 
@@ -195,7 +203,7 @@ Strings terminalStrings(int fd) {
     s.backgroundErase = terminfoFlag("bce");
     s.lastCellScrolls = terminfoFlag("am") && !terminfoFlag("xenl");
     s.plain = s.cursorAddress.empty();
-    addTerminfoKeys();
+    addTerminfoKeys(term);
   }
   if (s.plain) {
     Strings plain;
