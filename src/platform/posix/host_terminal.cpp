@@ -53,6 +53,7 @@ struct Strings {
   std::string bell;
   bool backgroundErase = false;  // bce
   bool lastCellScrolls = false;  // am without xenl
+  bool autoMargins = false;      // am: the last column wraps by itself
   bool plain = false;            // no cursor addressing
 };
 
@@ -107,21 +108,19 @@ void writeAll(int fd, const char* bytes, size_t count) {
 // --- The terminal's strings ---
 
 Strings xtermStrings() {
-  Strings s;
-  s.cursorAddress = "\x1b[%i%p1%d;%p2%dH";
-  s.scrollRegion = "\x1b[%i%p1%d;%p2%dr";
-  s.index = "\n";
-  s.eraseLine = "\x1b[K";
-  s.eraseBelow = "\x1b[J";
-  s.hideCursor = "\x1b[?25l";
-  s.showCursor = "\x1b[?25h";
-  s.resetColours = "\x1b[m";
-  s.runColours = "\x1b[37m\x1b[40m";
-  s.keypadOn = "\x1b[?1h\x1b=";
-  s.keypadOff = "\x1b[?1l\x1b>";
-  s.bell = "\a";
-  s.backgroundErase = true;
-  return s;
+  return {.cursorAddress = "\x1b[%i%p1%d;%p2%dH",
+          .scrollRegion = "\x1b[%i%p1%d;%p2%dr",
+          .index = "\n",
+          .eraseLine = "\x1b[K",
+          .eraseBelow = "\x1b[J",
+          .hideCursor = "\x1b[?25l",
+          .showCursor = "\x1b[?25h",
+          .resetColours = "\x1b[m",
+          .runColours = "\x1b[37m\x1b[40m",
+          .keypadOn = "\x1b[?1h\x1b=",
+          .keypadOff = "\x1b[?1l\x1b>",
+          .bell = "\a",
+          .backgroundErase = true};
 }
 
 bool noColourWanted() {
@@ -201,19 +200,21 @@ Strings terminalStrings(int fd) {
     s.keypadOff = terminfoString("rmkx");
     s.bell = terminfoString("bel");
     s.backgroundErase = terminfoFlag("bce");
-    s.lastCellScrolls = terminfoFlag("am") && !terminfoFlag("xenl");
+    s.autoMargins = terminfoFlag("am");
+    s.lastCellScrolls = s.autoMargins && !terminfoFlag("xenl");
     s.plain = s.cursorAddress.empty();
     addTerminfoKeys(term);
   }
   if (s.plain) {
     Strings plain;
     plain.plain = true;
+    plain.autoMargins = s.autoMargins;
     plain.bell = s.bell.empty() ? "\a" : s.bell;
     return plain;
   }
   if (noColourWanted()) s.runColours.clear();
   if (s.runColours.empty()) s.backgroundErase = true;  // erasing gives the default colours
-  if (s.index.empty()) s.index = "\n";
+  if (s.index.empty()) s.index.push_back('\n');
   return s;
 }
 
@@ -317,7 +318,20 @@ void redraw() {
 int plainRow = 0;
 int plainColumn = 1;
 
+// The last column was written on a terminal with automatic margins: it
+// stands at the start of the next row, or goes there at the next glyph
+// (xenl). A glyph takes both kinds there, where a line end would give one
+// of them an empty row.
+bool plainWrapPending() {
+  return terminal.strings.autoMargins && plainColumn > terminal.columns;
+}
+
 void plainMoveTo(int row, int column) {
+  if (row > plainRow && plainWrapPending()) {
+    ++plainRow;
+    putGlyph(cellAt(plainRow, 1));
+    plainColumn = 2;
+  }
   if (row > plainRow) {
     for (int n = row - plainRow; n > 0 && n <= terminal.rows; --n)
       terminal.output += "\r\n";
@@ -336,7 +350,12 @@ void plainMoveTo(int row, int column) {
 }
 
 void plainWriteCell(int row, int column) {
-  plainMoveTo(row, column);
+  if (row == plainRow + 1 && column == 1 && plainWrapPending()) {
+    ++plainRow;
+    plainColumn = 1;
+  } else {
+    plainMoveTo(row, column);
+  }
   if (row != plainRow || column != plainColumn) return;
   putGlyph(cellAt(row, column));
   ++plainColumn;
@@ -649,7 +668,11 @@ void clearRows(uint16_t top, uint16_t bottom, uint8_t) {
   if (terminal.strings.plain) {
     // A plain terminal keeps what it showed; the next text starts a line.
     if (top == 1 && bottom == terminal.rows) {
-      if (host::plainColumn != 1) terminal.output += "\r\n";
+      if (host::plainWrapPending()) {
+        terminal.output += " \r";
+      } else if (host::plainColumn != 1) {
+        terminal.output += "\r\n";
+      }
       host::plainRow = 1;
       host::plainColumn = 1;
     }
