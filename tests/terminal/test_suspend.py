@@ -242,10 +242,13 @@ class GnuScreen(unittest.TestCase):
             shell.line("SCREENRC=/dev/null exec screen -q sh -c %s" % shlex.quote(script))
             shell.wait_for(PROMPT.rstrip())
             # XSPOTQ.PET; Home Shift-Del: SPOTQ.PET; End, 4 x Left,
-            # Backspace: SPOT.PET.
+            # Backspace: SPOT.PET; End, " EXTRA", Ctrl-Left, Left, and
+            # Ctrl-End cuts it off; Up, Alt-period and Alt-Left change nothing.
             shell.tmux("send-keys", "-l", "XSPOTQ.PET")
             shell.tmux("send-keys", "Home", "S-DC", "End", "Left", "Left", "Left", "Left",
-                       "BSpace")
+                       "BSpace", "End")
+            shell.tmux("send-keys", "-l", " EXTRA")
+            shell.tmux("send-keys", "C-Left", "Left", "C-End", "Up", "M-.", "M-Left")
             time.sleep(0.5)
             self.assertEqual(shell.text().split("\n")[7], PROMPT + "SPOT.PET")
             shell.tmux("send-keys", "Enter")
