@@ -522,8 +522,8 @@ void feedKeyByte(KeyDecoder& d, uint8_t byte, std::deque<uint16_t>& keys) {
     if (byte >= 0x40 && byte <= 0x7E) d.discarding = false;
     return;
   }
-  if (d.length >= sizeof d.pending) {
-    d.length = 0;  // too long to be a key: dropped to its end
+  if (size_t(d.length) + 1 >= sizeof d.pending) {
+    d.length = 0;  // as long as the room: too long to be a key, dropped to its end
     d.discarding = !(byte >= 0x40 && byte <= 0x7E);
     return;
   }
