@@ -169,7 +169,12 @@ class Console:
             pane.wait_for("directory):")
             pane.settle(0.2)
             self.assertEqual(pane.screen()[7], PROMPT.rstrip())  # Esc erased the line
-            pane.type("q\x1b.zz")  # an ESC and a character: Esc, then the character
+            pane.type("q\x1b.")  # ESC and a character together: Alt with it, nothing
+            pane.settle(0.2)
+            self.assertEqual(pane.screen()[7], PROMPT + "q")
+            pane.send("Escape")  # ESC alone: Esc, then the characters
+            pane.settle(0.2)
+            pane.type(".zz")
             pane.settle(0.2)
             pane.type("ab\x01\x02\x7f")
             pane.send("Tab")

@@ -1,11 +1,14 @@
-"""The error stop, the break stop and the fatal signals at a real terminal."""
+"""The error stop, the break stop and the fatal signals at a real terminal, also with
+standard output into a pipe."""
 
 import os
 import shutil
 import signal
+import subprocess
+import time
 import unittest
 
-from tmux_support import SAMPLE, Pane, require_tmux
+from tmux_support import PROGRAM, SAMPLE, Pane, require_tmux
 
 COOKED = {"echo", "icanon", "isig", "icrnl"}
 
@@ -89,6 +92,85 @@ class FatalSignals(unittest.TestCase):
             self.assertEqual(status, 128 + signal.SIGQUIT)
             self.assertEqual(modes, COOKED)
             self.assertTrue(pane.cursor()[2])
+
+
+class OutputToAPipe(unittest.TestCase):
+    """Standard output into a pipe, the name typed at the terminal: the pipe
+    gets exactly the bytes, in the order, that the same keys give as
+    redirected input, each line as it ends and the prompt before the keys
+    are read; every end puts the terminal back."""
+
+    PROMPT = b"Wexa File (Include path if not in current directory): "
+
+    def given_as_input(self, folder, keys):
+        with open(os.path.join(folder, "expected"), "wb") as out:
+            done = subprocess.run([PROGRAM], input=keys, stdout=out, stderr=subprocess.DEVNULL,
+                                  cwd=folder, timeout=20, start_new_session=True)
+        with open(os.path.join(folder, "expected"), "rb") as f:
+            return done.returncode, f.read()
+
+    def wait_out(self, pane, ready, timeout=10):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            with open(os.path.join(pane.folder, "out"), "rb") as f:
+                data = f.read()
+            if ready(data):
+                return data
+            time.sleep(0.05)
+        raise AssertionError("the pipe got %r" % data)
+
+    def test_each_end_through_a_pipe(self):
+        def redo_then_a_name(pane):
+            pane.type("A,B")
+            self.wait_out(pane, lambda out: out.endswith(self.PROMPT))
+            pane.send("Enter")
+            self.wait_out(pane, lambda out: out.endswith(b"Redo from start\r\n" + self.PROMPT))
+            pane.type("SPOT.PET")
+            pane.send("Enter")
+            self.wait_out(pane, lambda out: out.endswith(b"Strike any key to close...\r\n"))
+            pane.type("k")
+
+        def a_missing_file(pane):
+            pane.type("GONE.PET")
+            pane.send("Enter")
+
+        def ctrl_c(pane):
+            pane.type("spo")
+            pane.wait_for("spo")
+            pane.send("C-c")
+
+        def sigterm(pane):
+            pane.type("spo")
+            pane.wait_for("spo")
+            os.kill(pane.pid, signal.SIGTERM)
+
+        cases = [(redo_then_a_name, b"A,B\rSPOT.PET\rk", 0), (a_missing_file, b"GONE.PET\r", 53),
+                 (ctrl_c, b"spo\x03", 130), (sigterm, None, 128 + signal.SIGTERM)]
+        for act, keys, status in cases:
+            folder = __import__("tempfile").mkdtemp(prefix="wexa-tmux-")
+            shutil.copy(SAMPLE, os.path.join(folder, "SPOT.PET"))
+            try:
+                with self.subTest(case=act.__name__), Pane(
+                        folder=folder, before="mkfifo pipe; cat pipe > out & ",
+                        redirect="> pipe") as pane:
+                    self.wait_out(pane, lambda out: out.endswith(self.PROMPT))
+                    act(pane)
+                    ended, modes = pane.ended()
+                    self.assertEqual(ended, status)
+                    self.assertEqual(modes, COOKED)
+                    self.assertTrue(pane.cursor()[2])
+                    time.sleep(0.2)  # cat writes out what is left
+                    out = self.wait_out(pane, lambda out: True)
+                    if keys is None:
+                        # Ended by the signal: what was written, the prompt last.
+                        _, expected = self.given_as_input(folder, b"\x03")
+                        expected = expected[:expected.index(self.PROMPT) + len(self.PROMPT)]
+                    else:
+                        expected_status, expected = self.given_as_input(folder, keys)
+                        self.assertEqual(expected_status, status)
+                    self.assertEqual(out, expected)
+            finally:
+                shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

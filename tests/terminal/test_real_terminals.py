@@ -87,10 +87,14 @@ class RealTerminals(unittest.TestCase):
                     self.xdotool("mousemove", "--window", window[0], "100", "100")
                 time.sleep(1.0)
                 # XSPOTQ.PET; Home Shift-Del: SPOTQ.PET; End, 4 x Left,
-                # Backspace: SPOT.PET.
+                # Backspace: SPOT.PET; End, " EXTRA", Ctrl-Left, Left, and
+                # Ctrl-End cuts it off; Up, Alt-Left and F1 change nothing.
                 self.xdotool("type", "--delay", "30", "XSPOTQ.PET")
                 self.xdotool("key", "--delay", "60", "Home", "shift+Delete", "End", "Left", "Left",
-                             "Left", "Left", "BackSpace", "Return")
+                             "Left", "Left", "BackSpace", "End")
+                self.xdotool("type", "--delay", "30", " EXTRA")
+                self.xdotool("key", "--delay", "60", "ctrl+Left", "Left", "ctrl+End", "Up",
+                             "alt+Left", "F1", "Return")
                 end = time.monotonic() + 10
                 while not os.path.exists(os.path.join(folder, "SPOT.BMP")):
                     self.assertLess(time.monotonic(), end, "no picture from the typed name")

@@ -1,7 +1,7 @@
 """A stop and a resume, a resize, and GNU screen, at a real terminal: the program runs
 from an interactive bash (job control) in a private tmux server, is stopped
-from outside with SIGTSTP and brought back with fg, or its window is shrunk
-and grown back."""
+from outside (SIGTSTP, SIGTTIN, SIGTTOU) or by the terminal in the background
+and brought back with fg, or its window is shrunk and grown back."""
 
 import os
 import shlex
@@ -78,6 +78,19 @@ class Shell:
         with open("/proc/%d/stat" % pid) as f:
             return f.read().rsplit(")", 1)[1].split()[0]
 
+    def modes(self):
+        """Keypad mode and the scrolling region, which the shell never puts
+        back itself."""
+        return self.tmux("display", "-p", "#{keypad_cursor_flag} #{keypad_flag} "
+                         "#{scroll_region_upper} #{scroll_region_lower}").strip()
+
+    def wait_stopped(self, pid, timeout=10):
+        end = time.monotonic() + timeout
+        while self.state(pid) != "T":
+            if time.monotonic() > end:
+                raise AssertionError("the program did not stop:\n%s" % self.text())
+            time.sleep(0.05)
+
     def cursor_visible(self):
         return self.tmux("display", "-p", "#{cursor_flag}").strip() == "1"
 
@@ -88,20 +101,24 @@ class Shell:
 
 class Suspend(unittest.TestCase):
 
-    def test_stop_and_resume_at_the_prompt(self):
+    def stop_and_resume(self, stop):
+        """Types SPOT at the prompt, stops the program with stop(shell, pid),
+        checks the terminal while stopped, brings it back with fg and ends
+        the run through the editor."""
         shell = Shell()
         try:
             shell.wait_for("$")
             shell.line("stty -g > before")
             shell.wait_file("before")
+            modes = shell.modes()
             shell.line("clear; %s" % PROGRAM)
             shell.wait_for(PROMPT.rstrip())
             shell.tmux("send-keys", "-l", "SPOT")
             time.sleep(0.3)
             pid = shell.program_pid()
-            os.kill(pid, signal.SIGTSTP)
-            shell.wait_for("Stopped")
-            self.assertEqual(shell.state(pid), "T")
+            stop(shell, pid)
+            shell.wait_stopped(pid)
+            self.assertEqual(shell.modes(), modes)
             self.assertTrue(shell.cursor_visible())
             shell.line("stty -g > during")
             self.assertEqual(shell.wait_file("during"), shell.wait_file("before"))
@@ -126,6 +143,66 @@ class Suspend(unittest.TestCase):
             self.assertTrue(shell.cursor_visible())
         finally:
             shell.close()
+
+    def test_stop_and_resume_at_the_prompt(self):
+        # A stop from outside, and the stops a job gets at the terminal,
+        # sent from outside while it is in the foreground.
+        for stop in (signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU):
+            with self.subTest(stop=stop.name):
+                self.stop_and_resume(lambda shell, pid, stop=stop: os.kill(pid, stop))
+
+    def test_resumed_in_the_background_stops_at_the_terminal(self):
+        # bg lets it go on in the background, where taking the terminal
+        # back stops it: the terminal stays as found until fg.
+        def stop_then_bg(shell, pid):
+            os.kill(pid, signal.SIGTSTP)
+            shell.wait_for("Stopped")
+            shell.line("bg")
+            shell.wait_for("&")
+            time.sleep(0.3)
+        self.stop_and_resume(stop_then_bg)
+
+    def test_started_in_the_background(self):
+        # It stops as it first sets the terminal's mode, before anything is
+        # changed, and takes the terminal at fg as at a start in the
+        # foreground: the prompted path, and the named one, which clears
+        # nothing.
+        for args in ("", " SPOT.PET"):
+            with self.subTest(args=args):
+                shell = Shell()
+                try:
+                    shell.wait_for("$")
+                    shell.line("stty -g > before")
+                    shell.wait_file("before")
+                    modes = shell.modes()
+                    shell.line("%s%s &" % (PROGRAM, args))
+                    shell.wait_for("[1]")
+                    pid = shell.program_pid()
+                    shell.wait_stopped(pid)
+                    self.assertEqual(shell.modes(), modes)
+                    shell.line("stty -g > during")
+                    self.assertEqual(shell.wait_file("during"), shell.wait_file("before"))
+                    shell.line("fg")
+                    if not args:
+                        shell.wait_for(PROMPT.rstrip())
+                        shell.tmux("send-keys", "-l", "SPOT.PEX")
+                        shell.tmux("send-keys", "BSpace")
+                        shell.tmux("send-keys", "-l", "T")
+                        shell.tmux("send-keys", "Enter")
+                    shell.wait_for("Strike any key to close...")
+                    self.assertIn("Searching for bitmap(s) in: SPOT.PET", shell.text())
+                    if args:
+                        self.assertIn("$ stty -g > during", shell.text())
+                    time.sleep(0.7)
+                    shell.tmux("send-keys", "-l", "q")
+                    end = time.monotonic() + 10
+                    while os.path.exists("/proc/%d" % pid) and time.monotonic() < end:
+                        time.sleep(0.05)
+                    shell.line("stty -g > after")
+                    self.assertEqual(shell.wait_file("after"), shell.wait_file("before"))
+                    self.assertTrue(shell.cursor_visible())
+                finally:
+                    shell.close()
 
     def test_resize_at_the_prompt(self):
         shell = Shell()
@@ -165,10 +242,13 @@ class GnuScreen(unittest.TestCase):
             shell.line("SCREENRC=/dev/null exec screen -q sh -c %s" % shlex.quote(script))
             shell.wait_for(PROMPT.rstrip())
             # XSPOTQ.PET; Home Shift-Del: SPOTQ.PET; End, 4 x Left,
-            # Backspace: SPOT.PET.
+            # Backspace: SPOT.PET; End, " EXTRA", Ctrl-Left, Left, and
+            # Ctrl-End cuts it off; Up, Alt-period and Alt-Left change nothing.
             shell.tmux("send-keys", "-l", "XSPOTQ.PET")
             shell.tmux("send-keys", "Home", "S-DC", "End", "Left", "Left", "Left", "Left",
-                       "BSpace")
+                       "BSpace", "End")
+            shell.tmux("send-keys", "-l", " EXTRA")
+            shell.tmux("send-keys", "C-Left", "Left", "C-End", "Up", "M-.", "M-Left")
             time.sleep(0.5)
             self.assertEqual(shell.text().split("\n")[7], PROMPT + "SPOT.PET")
             shell.tmux("send-keys", "Enter")

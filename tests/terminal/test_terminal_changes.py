@@ -29,6 +29,29 @@ def typing(run, resize=None):
     return shown
 
 
+def wrapping_at_once(raw, width):
+    """The rows of plain output on a terminal whose cursor goes to the next
+    row as soon as it writes the last column (automatic margins, no xenl)."""
+    rows, row, column = [[]], 0, 0
+    for c in raw.decode("utf-8"):
+        if c == "\r":
+            column = 0
+        elif c == "\n":
+            row += 1
+        elif c == "\b":
+            column = max(column - 1, 0)
+        elif c >= " ":
+            while len(rows[row]) <= column:
+                rows[row].append(" ")
+            rows[row][column] = c
+            column += 1
+            if column == width:
+                row, column = row + 1, 0
+        while len(rows) <= row:
+            rows.append([])
+    return ["".join(r).rstrip() for r in rows]
+
+
 class Resize(unittest.TestCase):
 
     def test_the_terminal_always_shows_the_model_clipped(self):
@@ -85,6 +108,21 @@ class TerminalKinds(unittest.TestCase):
                 self.assertIn(PROMPT + "SPOTX\b \b.PET\r\n", text)
                 self.assertIn("Searching for bitmap(s) in: SPOT.PET\r\n", text)
                 self.assertEqual(text.count("SPOT.PET"), 1)
+
+    def test_a_typed_line_past_the_width_wraps_once(self):
+        # On a terminal that wraps as the last column is written (dumb's
+        # entry says so) and on one that wraps at the next glyph (pyte).
+        with PtyRun(term="dumb") as run:
+            run.wait_for(PROMPT.rstrip())
+            run.send(b"A" * 30, pause=0.3)
+            shown = [run.text().split("\n"), wrapping_at_once(bytes(run.raw), 80)]
+            run.send(b"\r")
+            run.wait_for("File not found")
+            run.finish()
+        first = 80 - len(PROMPT)
+        for rows in shown:
+            row = rows.index(PROMPT + "A" * first)
+            self.assertEqual(rows[row + 1], "A" * (30 - first))
 
     def test_colours_follow_the_terminal_and_no_color(self):
         xterm = self.plain_run("xterm-256color")

@@ -21,10 +21,15 @@ EXTRA = {
                     "kEND5": b"\x1b[1;5F", "kEND5 without keypad mode": b"\x1b[J",
                     "kLFT5": b"\x1b[1;5D", "kRIT5": b"\x1b[1;5C"},
     "linux": {"kcbt": b"\x1b\t"},
-    "xterm-256color": {"Alt-Left": b"\x1b[1;3D"},
-    "putty": {"Alt-Left": b"\x1b\x1b[D"},
+    "xterm-256color": {"Alt-Left": b"\x1b[1;3D", "Ctrl-Alt-End": b"\x1b[1;7F",
+                       "Ctrl-Alt-Left": b"\x1b[1;7D"},
+    "putty": {"Alt-Left": b"\x1b\x1b[D", "kLFT5": b"\x1b[D", "kRIT5": b"\x1b[C"},
     "vt220": {"khome": b"\x1b[1~", "kend": b"\x1b[4~"},  # Find and Select
 }
+
+# Alt as every one of them sends it: ESC ahead of the key.
+ALT = {"Ctrl-Alt-A": b"\x1b\x01", "Alt-minus": b"\x1b-", "Alt-period": b"\x1b.",
+       "Alt-e-acute": "\x1b\u00e9".encode()}
 
 TERMINALS = ["xterm-256color", "rxvt-unicode", "st-256color", "linux", "screen", "tmux-256color",
              "putty", "vt220"]
@@ -37,6 +42,7 @@ class Keys(unittest.TestCase):
         if keys is None:
             self.skipTest("no terminfo entry %s (ncurses-term)" % term)
         keys.setdefault("kbs", b"\x7f")
+        keys.update(ALT)
         keys.update(EXTRA.get(term, {}))
         return keys
 
@@ -116,9 +122,12 @@ class Keys(unittest.TestCase):
         for term in TERMINALS:
             k = self.keys(term)
             beeping = [n for n in ("kcuu1", "kcud1", "kpp", "knp", "kf13", "kf14", "kf25", "kcbt",
-                                   "shifted F11") if n in k]
-            # F1 to F12 alone do nothing; Alt with an arrow is no PC keystroke.
-            silent = [n for n in ("kf1", "kf5", "Alt-Left") if n in k]
+                                   "shifted F11", "Ctrl-Alt-A") if n in k]
+            # F1 to F12 alone do nothing; Alt with an arrow or with a key
+            # that is no letter or digit is no PC keystroke, nor is Ctrl-Alt
+            # with a cursor key, where Alt wins.
+            silent = [n for n in ("kf1", "kf5", "Alt-Left", "Alt-minus", "Alt-period",
+                                  "Alt-e-acute", "Ctrl-Alt-End", "Ctrl-Alt-Left") if n in k]
             with self.subTest(term=term):
                 script = [b"ABCDE"] + [k[n] for n in beeping + silent] + [b"F"]
                 typed, raw = self.typed(term, script, bells=len(beeping))

@@ -62,24 +62,31 @@ void onFatal(int signal) {
   raiseWithDefault(signal);
 }
 
-// A stop from outside (Ctrl-Z is no signal in raw mode): the terminal as it
-// was found while stopped; the resume puts the run's modes back.
+// A stop: from outside (SIGTSTP; Ctrl-Z is no signal in raw mode), or the
+// terminal's own when the process reads it, writes it or sets its mode from
+// the background (SIGTTIN, SIGTTOU). The terminal is as it was found while
+// stopped; the resume puts the run's modes back and redraws.
 void onStop(int signal);
 
-void installStopHandler() {
+void installStopHandler(int signal) {
   struct sigaction action = {};
+  // The other stops wait meanwhile, and the terminal can be put back even
+  // from the background: a blocked SIGTTOU lets the mode be set.
   sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGTSTP);
+  sigaddset(&action.sa_mask, SIGTTIN);
+  sigaddset(&action.sa_mask, SIGTTOU);
   action.sa_flags = SA_RESTART;
   action.sa_handler = onStop;
-  sigaction(SIGTSTP, &action, nullptr);
+  sigaction(signal, &action, nullptr);
 }
 
-void onStop(int) {
+void onStop(int signal) {
   int saved = errno;
   restoreTerminalFromSignal();
-  raiseWithDefault(SIGTSTP);
+  raiseWithDefault(signal);
   // Here the process has been continued.
-  installStopHandler();
+  installStopHandler(signal);
   continued = 1;
   notify('c');
   errno = saved;
@@ -104,7 +111,9 @@ void installSignalHandlers() {
   sigaction(SIGWINCH, &action, nullptr);
   action.sa_handler = onContinue;
   sigaction(SIGCONT, &action, nullptr);
-  if (!ignoredAtStart(SIGTSTP)) installStopHandler();
+  for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    if (!ignoredAtStart(stop)) installStopHandler(stop);
+  }
 
   // Every catchable signal whose default action ends the process, but for
   // SIGINT (Ctrl-Break), SIGPIPE and SIGXFSZ. They run on a stack of their

@@ -1,6 +1,6 @@
 // Signals on the host. SIGINT is the Ctrl-Break keystroke. A resize and a
-// resume after a stop are noted for the terminal layer. SIGTSTP puts the
-// terminal back before the process stops. Every other catchable signal whose
+// resume after a stop are noted for the terminal layer. SIGTSTP, SIGTTIN and
+// SIGTTOU put the terminal back before the process stops. Every other catchable signal whose
 // default ends the process ends it through one path: the terminal put back,
 // held bytes written out, then the signal raised again. A signal that was
 // ignored at start (nohup) stays ignored.

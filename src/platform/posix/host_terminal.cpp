@@ -26,9 +26,9 @@
 
 #include "platform/posix/clock.h"
 #include "platform/posix/glyph_charset.h"
+#include "platform/posix/host_process.h"
 #include "platform/posix/host_signals.h"
 #include "platform/posix/key_decoder.h"
-#include "platform/posix/host_process.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/terminfo.h"
 #include "platform/services.h"
@@ -53,6 +53,7 @@ struct Strings {
   std::string bell;
   bool backgroundErase = false;  // bce
   bool lastCellScrolls = false;  // am without xenl
+  bool autoMargins = false;      // am: the last column wraps by itself
   bool plain = false;            // no cursor addressing
 };
 
@@ -107,21 +108,19 @@ void writeAll(int fd, const char* bytes, size_t count) {
 // --- The terminal's strings ---
 
 Strings xtermStrings() {
-  Strings s;
-  s.cursorAddress = "\x1b[%i%p1%d;%p2%dH";
-  s.scrollRegion = "\x1b[%i%p1%d;%p2%dr";
-  s.index = "\n";
-  s.eraseLine = "\x1b[K";
-  s.eraseBelow = "\x1b[J";
-  s.hideCursor = "\x1b[?25l";
-  s.showCursor = "\x1b[?25h";
-  s.resetColours = "\x1b[m";
-  s.runColours = "\x1b[37m\x1b[40m";
-  s.keypadOn = "\x1b[?1h\x1b=";
-  s.keypadOff = "\x1b[?1l\x1b>";
-  s.bell = "\a";
-  s.backgroundErase = true;
-  return s;
+  return {.cursorAddress = "\x1b[%i%p1%d;%p2%dH",
+          .scrollRegion = "\x1b[%i%p1%d;%p2%dr",
+          .index = "\n",
+          .eraseLine = "\x1b[K",
+          .eraseBelow = "\x1b[J",
+          .hideCursor = "\x1b[?25l",
+          .showCursor = "\x1b[?25h",
+          .resetColours = "\x1b[m",
+          .runColours = "\x1b[37m\x1b[40m",
+          .keypadOn = "\x1b[?1h\x1b=",
+          .keypadOff = "\x1b[?1l\x1b>",
+          .bell = "\a",
+          .backgroundErase = true};
 }
 
 bool noColourWanted() {
@@ -131,7 +130,7 @@ bool noColourWanted() {
 
 // The key capabilities, the keys alone first: where a terminal sends the
 // same bytes for two keys, the first one named wins.
-void addTerminfoKeys() {
+void addTerminfoKeys(const char* term) {
   std::string f13 = terminfoString("kf13");
   bool vt220Numbering = !f13.empty() && f13.find(';') == std::string::npos;
   auto add = [vt220Numbering](const char* name) {
@@ -163,6 +162,14 @@ void addTerminfoKeys() {
       add(name);
     }
   }
+  // PuTTY sends the arrows with Ctrl in the other cursor mode: in keypad
+  // mode, where the arrows are ESC O A to D, ESC [ A to D.
+  if (std::strncmp(term, "putty", 5) == 0 && terminfoString("kcub1") == "\x1bOD") {
+    addKeySequence("\x1b[A", 0x8D00);
+    addKeySequence("\x1b[B", 0x9100);
+    addKeySequence("\x1b[C", 0x7400);
+    addKeySequence("\x1b[D", 0x7300);
+  }
 }
 
 Strings terminalStrings(int fd) {
@@ -193,19 +200,21 @@ Strings terminalStrings(int fd) {
     s.keypadOff = terminfoString("rmkx");
     s.bell = terminfoString("bel");
     s.backgroundErase = terminfoFlag("bce");
-    s.lastCellScrolls = terminfoFlag("am") && !terminfoFlag("xenl");
+    s.autoMargins = terminfoFlag("am");
+    s.lastCellScrolls = s.autoMargins && !terminfoFlag("xenl");
     s.plain = s.cursorAddress.empty();
-    addTerminfoKeys();
+    addTerminfoKeys(term);
   }
   if (s.plain) {
     Strings plain;
     plain.plain = true;
+    plain.autoMargins = s.autoMargins;
     plain.bell = s.bell.empty() ? "\a" : s.bell;
     return plain;
   }
   if (noColourWanted()) s.runColours.clear();
   if (s.runColours.empty()) s.backgroundErase = true;  // erasing gives the default colours
-  if (s.index.empty()) s.index = "\n";
+  if (s.index.empty()) s.index.push_back('\n');
   return s;
 }
 
@@ -309,7 +318,20 @@ void redraw() {
 int plainRow = 0;
 int plainColumn = 1;
 
+// The last column was written on a terminal with automatic margins: it
+// stands at the start of the next row, or goes there at the next glyph
+// (xenl). A glyph takes both kinds there, where a line end would give one
+// of them an empty row.
+bool plainWrapPending() {
+  return terminal.strings.autoMargins && plainColumn > terminal.columns;
+}
+
 void plainMoveTo(int row, int column) {
+  if (row > plainRow && plainWrapPending()) {
+    ++plainRow;
+    putGlyph(cellAt(plainRow, 1));
+    plainColumn = 2;
+  }
   if (row > plainRow) {
     for (int n = row - plainRow; n > 0 && n <= terminal.rows; --n)
       terminal.output += "\r\n";
@@ -328,7 +350,12 @@ void plainMoveTo(int row, int column) {
 }
 
 void plainWriteCell(int row, int column) {
-  plainMoveTo(row, column);
+  if (row == plainRow + 1 && column == 1 && plainWrapPending()) {
+    ++plainRow;
+    plainColumn = 1;
+  } else {
+    plainMoveTo(row, column);
+  }
   if (row != plainRow || column != plainColumn) return;
   putGlyph(cellAt(row, column));
   ++plainColumn;
@@ -468,6 +495,9 @@ TerminalSize startTerminal() {
   size.cursorColumn = 1;
 
   enterRawMode(terminal.keyboardFd >= 0 ? terminal.keyboardFd : terminal.screenFd);
+  // Started in the background, the process stopped in there until it came to
+  // the foreground: the terminal is only now taken, so nothing is redrawn.
+  takeContinuedSignal();
   int row = 0, column = 0;
   if (!terminal.strings.plain && terminal.rawFd >= 0 &&
       sameTerminal(terminal.rawFd, terminal.screenFd) && askCursorPosition(row, column)) {
@@ -638,7 +668,11 @@ void clearRows(uint16_t top, uint16_t bottom, uint8_t) {
   if (terminal.strings.plain) {
     // A plain terminal keeps what it showed; the next text starts a line.
     if (top == 1 && bottom == terminal.rows) {
-      if (host::plainColumn != 1) terminal.output += "\r\n";
+      if (host::plainWrapPending()) {
+        terminal.output += " \r";
+      } else if (host::plainColumn != 1) {
+        terminal.output += "\r\n";
+      }
       host::plainRow = 1;
       host::plainColumn = 1;
     }

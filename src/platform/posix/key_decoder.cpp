@@ -46,17 +46,18 @@ uint16_t functionKey(int number, int modifiers) {
   uint8_t s;
   if (number <= 10) {
     int i = number - 1;
-    s = uint8_t(ctrl ? 0x5E + i : alt ? 0x68 + i : shift ? 0x54 + i : 0x3B + i);
+    s = uint8_t(alt ? 0x68 + i : ctrl ? 0x5E + i : shift ? 0x54 + i : 0x3B + i);
   } else {
     int i = number - 11;
-    s = uint8_t(ctrl ? 0x89 + i : alt ? 0x8B + i : shift ? 0x87 + i : 0x85 + i);
+    s = uint8_t(alt ? 0x8B + i : ctrl ? 0x89 + i : shift ? 0x87 + i : 0x85 + i);
   }
   return uint16_t(s << 8);
 }
 
+// With Ctrl and Alt both held, Alt wins, as at the PC.
 uint16_t specialKey(SpecialKey key, int modifiers) {
   const SpecialScans& s = specialScans[key];
-  uint8_t code = (modifiers & ctrlBit) ? s.ctrl : (modifiers & altBit) ? s.alt : s.plain;
+  uint8_t code = (modifiers & altBit) ? s.alt : (modifiers & ctrlBit) ? s.ctrl : s.plain;
   return uint16_t(code << 8);
 }
 
@@ -106,15 +107,45 @@ uint16_t plainKey(uint8_t byte) {
   return byte;
 }
 
-// ESC followed by a letter or a digit: Alt with that key; 0 for others.
+// ESC followed by one byte: Alt with that key, as the PC's keyboard gives
+// it. Alt with a letter or a digit, and Ctrl-Alt with a letter (the PC
+// lets Alt win), are keystrokes of their own; Alt-Space is a blank; Alt
+// with any other key is no keystroke at the PC (0), or one the line editor
+// has no use for (Alt with minus and equals).
 uint16_t altKey(uint8_t byte) {
   if (byte >= 'a' && byte <= 'z') return uint16_t(letterScans[byte - 'a'] << 8);
   if (byte >= 'A' && byte <= 'Z') return uint16_t(letterScans[byte - 'A'] << 8);
   if (byte >= '1' && byte <= '9') return uint16_t((0x78 + byte - '1') << 8);
-  if (byte == '0') return 0x8100;
-  if (byte == 9) return shiftTabKey;            // the Linux console's Shift-Tab
-  if (byte == 127 || byte == 8) return 0x0E00;  // Alt-Backspace
-  if (byte == 13) return 0x1C00;                // Alt-Enter
+  switch (byte) {
+    case '0':
+      return 0x8100;
+    case '-':
+      return 0x8200;
+    case '=':
+      return 0x8300;
+    case ' ':
+      return 0x3920;
+    case 9:
+      return shiftTabKey;  // the Linux console's Shift-Tab
+    case 127:
+    case 8:
+      return 0x0E00;  // Alt-Backspace
+    case 13:
+      return 0x1C00;  // Alt-Enter
+    default:
+      break;
+  }
+  if (byte >= 1 && byte <= 26) return uint16_t(letterScans[byte - 1] << 8);
+  return 0;
+}
+
+// The bytes a character takes in UTF-8 after its first one; ESC ahead of a
+// character beyond ASCII is Alt with a key the PC does not have, and the
+// whole character goes with it.
+int continuationBytes(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
   return 0;
 }
 
@@ -422,16 +453,21 @@ void resolve(KeyDecoder& d, std::deque<uint16_t>& keys) {
     }
   }
   if (length < 2) return;
-  if (s[1] != '[' && s[1] != 'O') {
-    uint8_t byte = s[1];
-    d.length = 0;
-    uint16_t key = altKey(byte);
-    if (key != 0) {
-      keys.push_back(key);
-    } else {
-      keys.push_back(escKey);
-      startOver(d, byte, keys);
+  if (s[1] >= 0x80) {
+    // Alt with a character beyond ASCII: dropped with its bytes; a byte that
+    // cannot continue it is a key of its own.
+    uint8_t last = s[length - 1];
+    if (length > 2 && (last & 0xC0) != 0x80) {
+      d.length = 0;
+      startOver(d, last, keys);
+    } else if (length >= size_t(2 + continuationBytes(s[1]))) {
+      d.length = 0;
     }
+    return;
+  }
+  if (s[1] != '[' && s[1] != 'O') {
+    d.length = 0;
+    emit(keys, altKey(s[1]));
     return;
   }
   switch (shapeOf(s, length)) {
@@ -486,8 +522,8 @@ void feedKeyByte(KeyDecoder& d, uint8_t byte, std::deque<uint16_t>& keys) {
     if (byte >= 0x40 && byte <= 0x7E) d.discarding = false;
     return;
   }
-  if (d.length >= sizeof d.pending) {
-    d.length = 0;  // too long to be a key: dropped to its end
+  if (size_t(d.length) + 1 >= sizeof d.pending) {
+    d.length = 0;  // as long as the room: too long to be a key, dropped to its end
     d.discarding = !(byte >= 0x40 && byte <= 0x7E);
     return;
   }

@@ -6,9 +6,11 @@
 // urxvt, st, the Linux console and PuTTY; where two keys send the same bytes,
 // the first entry, the unmodified key, wins. Sequences the table does not
 // hold are parsed as CSI and SS3 with xterm modifier parameters and urxvt's
-// $ ^ @ suffixes. ESC and a letter or digit is Alt with it; ESC before a
-// sequence is Alt with that key. A sequence that is not a key is dropped
-// whole, never read as Esc and text. Cursor-position reports are dropped.
+// $ ^ @ suffixes. ESC and one more byte is Alt with that key, and ESC
+// before a sequence Alt with its key: the PC's Alt keystroke, none where the
+// PC has none. With Ctrl and Alt both held, Alt wins, as at the PC. A
+// sequence that is not a key is dropped whole, never read as Esc and text.
+// Cursor-position reports are dropped.
 #pragma once
 
 #include <cstddef>
