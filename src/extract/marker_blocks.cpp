@@ -43,6 +43,11 @@
     !defined(WEXAIMGR_BASELINE_BLOCKS)
 #include <immintrin.h>
 #define WEXAIMGR_AVX2_BLOCKS 1
+// Not on Windows, whose compiler keeps the stack aligned for no vector of
+// 64 bytes.
+#if !defined(_WIN32) && !defined(WEXAIMGR_NO_AVX512_BLOCKS)
+#define WEXAIMGR_AVX512_BLOCKS 1
+#endif
 #endif
 
 namespace {
@@ -253,9 +258,16 @@ template <typename K>
   for (; count - base >= blockLength; base += blockLength) {
     typename K::Loaded loaded = K::load(bytes + base);
     uint64_t e136 = K::bits136(loaded) & untaken;
+    untaken = ~uint64_t(0);
+    if (~e136 == 0) {
+      // 136s alone: one chain, a start at every other byte. Without a carry
+      // the last 136 is taken by the attempt of the one before it; with one,
+      // the first is taken and the last starts an attempt.
+      carry = carry != 0 ? 4 : 0;
+      continue;
+    }
     uint64_t e53 = K::bits53(loaded);
     uint64_t e0 = K::bits0(loaded);
-    untaken = ~uint64_t(0);
     unsigned outcome = carriedOutcomes.of[(e136 & 7) | (e53 & 7) << 3 | (e0 & 7) << 6];
     uint64_t first136 = e136 & 7 & (0 - (e136 & 7));  // the one the carry may take
     // Links within the block (see the top of this file): chainedK is a 136
@@ -267,10 +279,7 @@ template <typename K>
     uint64_t chained3 = e136 & triple << 3;
     uint64_t taken = 0 - uint64_t(outcome >> carry & 1);
     uint64_t starts;
-    if (~e136 == 0) {
-      // 136s alone: one chain, a start at every other byte.
-      starts = 0x5555555555555555ull ^ taken;
-    } else if ((chained1 | chained2 | chained3) == 0) {
+    if ((chained1 | chained2 | chained3) == 0) {
       // No chain: every 136 is a start, but the one the carry takes.
       starts = e136 & ~(first136 & taken);
     } else {
@@ -499,9 +508,55 @@ struct Avx2Blocks {
 
 #endif
 
+#ifdef WEXAIMGR_AVX512_BLOCKS
+
+// A whole block to a compare, its mask straight from the compare.
+#define WEXAIMGR_AVX512_TARGET gnu::target("avx512f,avx512bw,pclmul")
+struct Avx512Blocks {
+  // Held in memory between the calls, so that no call passes a vector.
+  struct Loaded {
+    const uint8_t* bytes;
+  };
+  static Loaded load(const uint8_t* bytes) { return {bytes}; }
+  [[WEXAIMGR_AVX512_TARGET]] static uint64_t equal(const Loaded& block, char value) {
+    return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(block.bytes), _mm512_set1_epi8(value));
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static uint64_t bits136(const Loaded& block) {
+    return equal(block, char(136));
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static uint64_t bits53(const Loaded& block) {
+    return equal(block, 53);
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static uint64_t bits0(const Loaded& block) { return equal(block, 0); }
+  [[WEXAIMGR_AVX512_TARGET]] static unsigned plainPair(const uint8_t* bytes) {
+    const __m512i v136 = _mm512_set1_epi8(char(136)), v53 = _mm512_set1_epi8(53);
+    __m512i x0 = _mm512_loadu_si512(bytes), x1 = _mm512_loadu_si512(bytes + 64);
+    __m512i y0 = _mm512_loadu_si512(bytes + 1), y1 = _mm512_loadu_si512(bytes + 65);
+    uint64_t is0 = _mm512_cmpeq_epi8_mask(x0, v136), is1 = _mm512_cmpeq_epi8_mask(x1, v136);
+    uint64_t next0 = _mm512_cmpeq_epi8_mask(y0, v136) | _mm512_cmpeq_epi8_mask(y0, v53);
+    uint64_t next1 = _mm512_cmpeq_epi8_mask(y1, v136) | _mm512_cmpeq_epi8_mask(y1, v53);
+    return unsigned(((is0 & next0) | (is1 & next1)) == 0) * plainBit +
+           unsigned((is0 | is1) == 0) * no136Bit;
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static uint64_t runningXor(uint64_t x) {
+    __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(x)), _mm_set1_epi8(-1), 0);
+    return uint64_t(_mm_cvtsi128_si64(product));
+  }
+};
+
+[[WEXAIMGR_AVX512_TARGET]] MarkerBlocksEnd scanAvx512(const uint8_t* bytes, size_t count) {
+  return scanWith<Avx512Blocks>(bytes, count);
+}
+
+#endif
+
 }  // namespace
 
 MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
+#ifdef WEXAIMGR_AVX512_BLOCKS
+  static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul");
+  if (avx512) return scanAvx512(bytes, count);
+#endif
 #ifdef WEXAIMGR_AVX2_BLOCKS
   // Chosen once: every x86-64 has SSE2, most have AVX2 as well.
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
