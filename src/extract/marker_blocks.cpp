@@ -187,6 +187,9 @@ struct BaseBlocks {
   static uint64_t bits0(const Loaded& block) { return equalMask(block, 0); }
   static uint64_t runningXor(uint64_t x) { return prefixXor(x); }
   static unsigned plainPair(const uint8_t* bytes) { return plainPairOf(bytes); }
+  static bool sameBlock(const uint8_t* a, const uint8_t* b) {
+    return __builtin_memcmp(a, b, blockLength) == 0;
+  }
 };
 
 // mask is not 0. In halves, so that 32-bit targets need no library call.
@@ -253,9 +256,33 @@ constexpr CarriedOutcomes carriedOutcomes = makeCarriedOutcomes();
 template <typename K>
 [[gnu::always_inline]] inline DenseEnd denseBlocks(const uint8_t* bytes, size_t count, size_t base,
                                                    size_t skipped) {
+  const size_t firstBase = base;
   uint64_t carry = 0;
   uint64_t untaken = ~uint64_t(0) << skipped;
+  // The carries into the last three blocks, the one before first, and how
+  // many blocks of this run they stand for (the first one, which may have
+  // had bytes taken before, not counted).
+  uint64_t carriedInto[3] = {};
+  unsigned known = 0;
   for (; count - base >= blockLength; base += blockLength) {
+    // Bytes that repeat a block already resolved, with the same carry into
+    // them, end the same way: no marker, and the carry out of that block.
+    // Pixels of one, two or four bytes repeat within 64 bytes, of three
+    // within 192.
+    uint64_t carryIn = carry;
+    bool repeats = false;
+    if (known >= 1 && carry == carriedInto[0] && K::sameBlock(bytes + base, bytes + base - 64)) {
+      repeats = true;
+    } else if (known >= 3 && carry == carriedInto[2] &&
+               K::sameBlock(bytes + base, bytes + base - 3 * blockLength)) {
+      carry = carriedInto[1];
+      repeats = true;
+    }
+    carriedInto[2] = carriedInto[1];
+    carriedInto[1] = carriedInto[0];
+    carriedInto[0] = carryIn;
+    known += known < 3 && base != firstBase ? 1 : 0;
+    if (repeats) continue;
     typename K::Loaded loaded = K::load(bytes + base);
     uint64_t e136 = K::bits136(loaded) & untaken;
     untaken = ~uint64_t(0);
@@ -496,6 +523,14 @@ struct Avx2Blocks {
     return unsigned(_mm256_testz_si256(linked, linked)) * plainBit +
            unsigned(_mm256_testz_si256(any, any)) * no136Bit;
   }
+  [[gnu::target("avx2,pclmul")]] static bool sameBlock(const uint8_t* a, const uint8_t* b) {
+    const __m256i* x = reinterpret_cast<const __m256i*>(a);
+    const __m256i* y = reinterpret_cast<const __m256i*>(b);
+    __m256i differ =
+        _mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(x), _mm256_loadu_si256(y)),
+                        _mm256_xor_si256(_mm256_loadu_si256(x + 1), _mm256_loadu_si256(y + 1)));
+    return _mm256_testz_si256(differ, differ) != 0;
+  }
   [[gnu::target("avx2,pclmul")]] static uint64_t runningXor(uint64_t x) {
     __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(x)), _mm_set1_epi8(-1), 0);
     return uint64_t(_mm_cvtsi128_si64(product));
@@ -537,6 +572,9 @@ struct Avx512Blocks {
     uint64_t next1 = _mm512_cmpeq_epi8_mask(y1, v136) | _mm512_cmpeq_epi8_mask(y1, v53);
     return unsigned(((is0 & next0) | (is1 & next1)) == 0) * plainBit +
            unsigned((is0 | is1) == 0) * no136Bit;
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static bool sameBlock(const uint8_t* a, const uint8_t* b) {
+    return _mm512_cmpneq_epi8_mask(_mm512_loadu_si512(a), _mm512_loadu_si512(b)) == 0;
   }
   [[WEXAIMGR_AVX512_TARGET]] static uint64_t runningXor(uint64_t x) {
     __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(x)), _mm_set1_epi8(-1), 0);
