@@ -22,9 +22,12 @@
 // A marker ends at j when byte j is 0, link3 holds at j and the 136 at j-3
 // is a start.
 //
-// Between blocks only the position where the next attempt starts is carried:
-// an attempt still open at a block's end is made byte by byte at the start
-// of the next block, which then begins at a known start.
+// Between dense blocks the attempt still open at a block's end is carried
+// as one bit (denseBlocks). It can take only the lowest 136 among the next
+// block's first three bytes, the first of a chain; so each block is read
+// both ways, that 136 a start or taken, and the carry picks one. A block
+// of 136s alone, and a block that repeats one already read with the same
+// carry into it, need no reading at all.
 //
 // Most bytes of most inputs need less. Where no 136 is followed by 136 or
 // 53, every 136 starts an attempt that fails on the next byte, and that byte
@@ -32,7 +35,8 @@
 // are passed 128 bytes to a vector test, and long stretches without any 136
 // are left to memchr. A block with a 136 or two is done attempt by attempt
 // from its 136s; only denser blocks (runs and chains of marker prefixes) take
-// the masks.
+// the masks, block after block while they stay dense. Where the bytes at
+// hand end, the attempt still open is left to the reads.
 #include "extract/marker_blocks.h"
 
 #if defined(__SSE2__) && !defined(WEXAIMGR_DOS) && !defined(WEXAIMGR_PORTABLE_BLOCKS)
