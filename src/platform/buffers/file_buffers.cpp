@@ -357,9 +357,16 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
   if (count > buffers::readBlockLength || mustReadExactly(note, position)) {
     return exactRead(note, bytes, count);
   }
+  // Reading on from the block before: a whole block; else a first one.
+  bool readingOn = cache.valid && sameIdentity(cache.identity, note.identity) &&
+                   position == cache.start + int64_t(cache.length);
+  uint32_t fill = buffers::readBlockLength;
+  if (!readingOn && fill > buffers::firstReadBlockCapacity) {
+    fill = uint32_t(buffers::firstReadBlockCapacity);
+  }
   cache.valid = false;
   uint32_t filled = 0;
-  Result read = rawFillAt(note, position, buffers::readBlockLength, filled);
+  Result read = rawFillAt(note, position, fill, filled);
   if (platform::succeeded(read)) {
     cache.valid = true;
     cache.identity = note.identity;
@@ -374,7 +381,7 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
   // The read-ahead failed: the bytes asked for may still be readable.
   cache.exactValid = true;
   cache.exactIdentity = note.identity;
-  cache.exactUntil = position + int64_t(buffers::readBlockLength);
+  cache.exactUntil = position + int64_t(fill);
   return exactRead(note, bytes, count);
 }
 

@@ -23,13 +23,18 @@ namespace buffers {
 // The room for bytes read ahead and for written bytes that wait, per
 // platform: the DOS program lives in one 64 KiB segment.
 // A host reads 256 KiB at a time into page-aligned room: the system copies
-// whole pages, and a scan over the block pays for each read it ends.
+// whole pages, and a scan over the block pays for each read it ends. The
+// first read of a file, and the first after a move elsewhere, asks for 64
+// KiB only, so that a run that finds its pictures early reads and touches
+// no more than it needs.
 #if defined(WEXAIMGR_DOS)
 inline constexpr size_t readBlockCapacity = 4 * 1024;
+inline constexpr size_t firstReadBlockCapacity = readBlockCapacity;
 inline constexpr size_t readBlockAlignment = 16;
 inline constexpr size_t writeBufferCapacity = 2 * 1024;
 #else
 inline constexpr size_t readBlockCapacity = 256 * 1024;
+inline constexpr size_t firstReadBlockCapacity = 64 * 1024;
 inline constexpr size_t readBlockAlignment = 4096;
 inline constexpr size_t writeBufferCapacity = 16 * 1024;
 #endif
