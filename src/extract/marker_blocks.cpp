@@ -62,7 +62,6 @@ constexpr uint8_t bitmapMarkerBytes[4] = {136, 53, 0, 0};
 struct BlockMasks {
   uint64_t e136;
   uint64_t e53;
-  uint64_t e0;
 };
 
 #ifdef WEXAIMGR_SSE2_BLOCKS
@@ -397,11 +396,6 @@ inline MarkerBlocksEnd attemptsOneByOne(const uint8_t* bytes, size_t count, size
     }
   }
   return {false, count};
-}
-
-// Bit `back` places before position `at`, false before the block.
-inline bool bitAt(uint64_t mask, size_t at, size_t back) {
-  return at >= back && (mask >> (at - back) & 1) != 0;
 }
 
 inline bool atMostTwoBits(uint64_t mask) {
