@@ -26,10 +26,10 @@ const std::string inputPath = "C:\\GAME\\IN.PET";
 // How the fast path is set up: small blocks put many boundaries in a small
 // input.
 struct Buffers {
-  uint16_t readBlock;
+  uint32_t readBlock;
   uint16_t writeBuffer;
 };
-const Buffers fullBuffers = {uint16_t(buffers::readBlockCapacity),
+const Buffers fullBuffers = {uint32_t(buffers::readBlockCapacity),
                              uint16_t(buffers::writeBufferCapacity)};
 
 // The faults both paths meet.
@@ -332,7 +332,7 @@ TEST(FastPath, AFullDiskAndAFailingReadTogether) {
 // Every scan of the input, one after another as far as they find markers,
 // in the program (with the given read block) and in the model: after each,
 // whether it found one, the position, the end flag and the byte buffer.
-void expectScansAsModelled(const Bytes& input, uint16_t readBlock) {
+void expectScansAsModelled(const Bytes& input, uint32_t readBlock) {
   setUpWorld(input, false, {readBlock, uint16_t(buffers::writeBufferCapacity)}, {});
   scanmodel::Reader model{&input};
   auto ended = runCore([&] {
@@ -374,7 +374,7 @@ Bytes everyShortInput(unsigned maxLength) {
 }
 
 TEST(FastPathModel, EveryShortInputScansAsModelled) {
-  expectScansAsModelled(everyShortInput(10), uint16_t(buffers::readBlockCapacity));
+  expectScansAsModelled(everyShortInput(10), uint32_t(buffers::readBlockCapacity));
   Bytes shorter = everyShortInput(7);
   for (uint16_t readBlock : {1, 2, 3, 61, 64, 4093})
     expectScansAsModelled(shorter, readBlock);

@@ -73,6 +73,7 @@ TEST(ReadCache, ReadsOneByteAtATimeMakeOneSystemReadPerBlock) {
 
 TEST(ReadCache, ASeekIsMadeOnlyWhenAReadOfTheSystemNeedsIt) {
   resetBufferedWorld();
+  buffers::readBlockLength = 0xFFFF;  // the positions below lie in other blocks
   Bytes input = pattern(200000);
   addFile("C:\\GAME\\BIG.DAT", input);
   uint16_t handle = openHandle("C:\\GAME\\BIG.DAT");

@@ -146,6 +146,30 @@ void checkRunsAndChains(Checker& checker) {
   }
 }
 
+// Bytes that repeat with a period of 1 to 8, 12 or 24 bytes over many
+// blocks, from every unit over the alphabet, and with one byte changed late
+// in the repeats (a block that looks like the ones before but is not).
+void checkRepeats(Checker& checker) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> symbol(0, 3);
+  std::uniform_int_distribution<size_t> place(200, 700);
+  for (size_t period : {1, 2, 3, 4, 5, 6, 7, 8, 12, 24}) {
+    for (int round = 0; round < 300; ++round) {
+      Bytes unit(period);
+      for (uint8_t& b : unit)
+        b = alphabet[symbol(rng)];
+      Bytes input;
+      while (input.size() < 800)
+        input.insert(input.end(), unit.begin(), unit.end());
+      size_t at = size_t(round) % 67;
+      checker.checkPlaced(input, at, 3);
+      input[place(rng)] = alphabet[symbol(rng)];
+      checker.checkPlaced(input, at, 3);
+      if (checker.differences > 0 && !checker.report) return;
+    }
+  }
+}
+
 // Random mixtures of marker prefixes, uniform random bytes, and the
 // mixtures after long stretches without a 136.
 void checkRandomInputs(Checker& checker, uint32_t seed) {
@@ -182,6 +206,7 @@ TEST(MarkerBlocks, EveryShortInputGivesTheByteByByteAttempts) {
 TEST(MarkerBlocks, RunsAndChainsGiveTheByteByByteAttempts) {
   Checker checker{scanMarkerBlocks, true};
   checkRunsAndChains(checker);
+  checkRepeats(checker);
   checkRandomInputs(checker, 11);
 }
 

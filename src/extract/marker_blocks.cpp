@@ -22,9 +22,12 @@
 // A marker ends at j when byte j is 0, link3 holds at j and the 136 at j-3
 // is a start.
 //
-// Between blocks only the position where the next attempt starts is carried:
-// an attempt still open at a block's end is made byte by byte at the start
-// of the next block, which then begins at a known start.
+// Between dense blocks the attempt still open at a block's end is carried
+// as one bit (denseBlocks). It can take only the lowest 136 among the next
+// block's first three bytes, the first of a chain; so each block is read
+// both ways, that 136 a start or taken, and the carry picks one. A block
+// of 136s alone, and a block that repeats one already read with the same
+// carry into it, need no reading at all.
 //
 // Most bytes of most inputs need less. Where no 136 is followed by 136 or
 // 53, every 136 starts an attempt that fails on the next byte, and that byte
@@ -32,7 +35,8 @@
 // are passed 128 bytes to a vector test, and long stretches without any 136
 // are left to memchr. A block with a 136 or two is done attempt by attempt
 // from its 136s; only denser blocks (runs and chains of marker prefixes) take
-// the masks.
+// the masks, block after block while they stay dense. Where the bytes at
+// hand end, the attempt still open is left to the reads.
 #include "extract/marker_blocks.h"
 
 // The 16-bit DOS program has no 64-bit registers: each mask step there is
@@ -50,6 +54,11 @@
     !defined(WEXAIMGR_PORTABLE_BLOCKS) && !defined(WEXAIMGR_BASELINE_BLOCKS)
 #include <immintrin.h>
 #define WEXAIMGR_AVX2_BLOCKS 1
+// Not on Windows, whose compiler keeps the stack aligned for no vector of
+// 64 bytes.
+#if !defined(_WIN32) && !defined(WEXAIMGR_NO_AVX512_BLOCKS)
+#define WEXAIMGR_AVX512_BLOCKS 1
+#endif
 #endif
 
 namespace {
@@ -60,7 +69,6 @@ constexpr uint8_t bitmapMarkerBytes[4] = {136, 53, 0, 0};
 struct BlockMasks {
   uint64_t e136;
   uint64_t e53;
-  uint64_t e0;
 };
 
 #ifdef WEXAIMGR_SSE2_BLOCKS
@@ -189,34 +197,153 @@ struct BaseBlocks {
   static uint64_t bits0(const Loaded& block) { return equalMask(block, 0); }
   static uint64_t runningXor(uint64_t x) { return prefixXor(x); }
   static unsigned plainPair(const uint8_t* bytes) { return plainPairOf(bytes); }
+  static bool sameBlock(const uint8_t* a, const uint8_t* b) {
+    return __builtin_memcmp(a, b, blockLength) == 0;
+  }
 };
-
-// The starts among the block's 136s, the block beginning with a start, so
-// that no attempt comes in from before it.
-template <typename K>
-[[gnu::always_inline]] inline uint64_t startsAmong136s(const BlockMasks& m) {
-  uint64_t link1 = m.e136 << 1;
-  uint64_t link2 = m.e136 << 2 & m.e53 << 1;
-  uint64_t link3 = m.e136 << 3 & m.e53 << 2 & m.e0 << 1;
-  uint64_t chained1 = m.e136 & link1, chained2 = m.e136 & link2, chained3 = m.e136 & link3;
-  uint64_t chained = chained1 | chained2 | chained3;
-  if (chained == 0) return m.e136;
-  uint64_t members = chained | chained1 >> 1 | chained2 >> 2 | chained3 >> 3;
-  // The members and the 53s and 0s between them.
-  uint64_t span = members | (chained2 | chained3) >> 1 | chained3 >> 2;
-  uint64_t parity = K::runningXor(members);
-  // At each chain's first 136: set where the count of chain members before
-  // it in the block is odd, the parity that its chain must be read against.
-  uint64_t offset = span & ~(span << 1) & ~parity;
-  uint64_t flipped = span & ~(span + offset);
-  return m.e136 & (~chained | (parity ^ flipped));
-}
 
 // mask is not 0. In halves, so that 32-bit targets need no library call.
 inline unsigned lowestBit(uint64_t mask) {
   uint32_t low = uint32_t(mask);
   if (low != 0) return unsigned(__builtin_ctz(low));
   return 32 + unsigned(__builtin_ctz(uint32_t(mask >> 32)));
+}
+
+// Where the dense blocks leave the scan: found, with the marker's end, or
+// not, with where the next attempt starts and the next block to look at.
+struct DenseEnd {
+  bool found;
+  size_t at;
+  size_t base;
+};
+
+// The attempt still open at a block's end, carried into the next as one
+// bit: 4 when it has its 136 (the block's last byte), 2 when it has 136 53,
+// 1 when it has 136 53 0, 0 when none is open. Its place in the next block
+// is byte 2, 1 or 0 (the bit's index), where the marker would end.
+//
+// What the carried attempt does over a block's first three bytes, for each
+// carry, by the classes of those bytes (index: bits 0-2 the 136s, 3-5 the
+// 53s, 6-8 the 0s): bit c set when carry c fails on a 136, which it takes,
+// so that 136 starts nothing; bit 8 + c set when it finds the marker.
+constexpr uint16_t carriedAttemptOutcome(unsigned index) {
+  uint16_t outcome = 0;
+  for (unsigned carry = 1; carry <= 4; carry *= 2) {
+    unsigned next = carry == 4 ? 1 : carry == 2 ? 2 : 3;  // marker byte expected next
+    unsigned at = 0;
+    for (; next < 4; ++next, ++at) {
+      unsigned byte = index >> at;
+      bool matches = bitmapMarkerBytes[next] == 53 ? (byte >> 3 & 1) != 0 : (byte >> 6 & 1) != 0;
+      if (!matches) {
+        if ((byte & 1) != 0) outcome = uint16_t(outcome | 1u << carry);
+        break;
+      }
+    }
+    if (next == 4) outcome = uint16_t(outcome | 1u << (8 + carry));
+  }
+  return outcome;
+}
+
+struct CarriedOutcomes {
+  uint16_t of[512];
+};
+
+constexpr CarriedOutcomes makeCarriedOutcomes() {
+  CarriedOutcomes table = {};
+  for (unsigned index = 0; index < 512; ++index)
+    table.of[index] = carriedAttemptOutcome(index);
+  return table;
+}
+
+constexpr CarriedOutcomes carriedOutcomes = makeCarriedOutcomes();
+
+// Whole blocks from base on, each resolved in bit masks, while the blocks
+// hold runs or chains of marker prefixes; bytes [base, base + skipped) were
+// taken by an attempt made before. Each block's starts are worked out twice
+// from its own bytes, with the lowest 136 among its first three bytes a
+// start and taken by the carried attempt; the carry then chooses, so that
+// no block waits for the one before it but for that choice.
+template <typename K>
+[[gnu::always_inline]] inline DenseEnd denseBlocks(const uint8_t* bytes, size_t count, size_t base,
+                                                   size_t skipped) {
+  const size_t firstBase = base;
+  uint64_t carry = 0;
+  uint64_t untaken = ~uint64_t(0) << skipped;
+  // The carries into the last three blocks, the one before first, and how
+  // many blocks of this run they stand for (the first one, which may have
+  // had bytes taken before, not counted).
+  uint64_t carriedInto[3] = {};
+  unsigned known = 0;
+  for (; count - base >= blockLength; base += blockLength) {
+    // Bytes that repeat a block already resolved, with the same carry into
+    // them, end the same way: no marker, and the carry out of that block.
+    // Pixels of one, two or four bytes repeat within 64 bytes, of three
+    // within 192.
+    uint64_t carryIn = carry;
+    bool repeats = false;
+    if (known >= 1 && carry == carriedInto[0] && K::sameBlock(bytes + base, bytes + base - 64)) {
+      repeats = true;
+    } else if (known >= 3 && carry == carriedInto[2] &&
+               K::sameBlock(bytes + base, bytes + base - 3 * blockLength)) {
+      carry = carriedInto[1];
+      repeats = true;
+    }
+    carriedInto[2] = carriedInto[1];
+    carriedInto[1] = carriedInto[0];
+    carriedInto[0] = carryIn;
+    known += known < 3 && base != firstBase ? 1 : 0;
+    if (repeats) continue;
+    typename K::Loaded loaded = K::load(bytes + base);
+    uint64_t e136 = K::bits136(loaded) & untaken;
+    untaken = ~uint64_t(0);
+    if (~e136 == 0) {
+      // 136s alone: one chain, a start at every other byte. Without a carry
+      // the last 136 is taken by the attempt of the one before it; with one,
+      // the first is taken and the last starts an attempt.
+      carry = carry != 0 ? 4 : 0;
+      continue;
+    }
+    uint64_t e53 = K::bits53(loaded);
+    uint64_t e0 = K::bits0(loaded);
+    unsigned outcome = carriedOutcomes.of[(e136 & 7) | (e53 & 7) << 3 | (e0 & 7) << 6];
+    uint64_t first136 = e136 & 7 & (0 - (e136 & 7));  // the one the carry may take
+    // Links within the block (see the top of this file): chainedK is a 136
+    // whose link of length K starts at a 136.
+    uint64_t pair = e136 & e53 >> 1;   // 136 53, at the 136
+    uint64_t triple = pair & e0 >> 2;  // 136 53 0, at the 136
+    uint64_t chained1 = e136 & e136 << 1;
+    uint64_t chained2 = e136 & pair << 2;
+    uint64_t chained3 = e136 & triple << 3;
+    uint64_t taken = 0 - uint64_t(outcome >> carry & 1);
+    uint64_t starts;
+    if ((chained1 | chained2 | chained3) == 0) {
+      // No chain: every 136 is a start, but the one the carry takes.
+      starts = e136 & ~(first136 & taken);
+    } else {
+      uint64_t chained = chained1 | chained2 | chained3 | first136;
+      uint64_t members = chained | chained1 >> 1 | chained2 >> 2 | chained3 >> 3;
+      uint64_t span = members | (chained2 | chained3) >> 1 | chained3 >> 2;
+      uint64_t parity = K::runningXor(members);
+      // Each chain read against the parity at its first 136.
+      uint64_t offset = span & ~(span << 1) & ~parity;
+      uint64_t offsetTaken = offset ^ first136;
+      uint64_t startsFree = e136 & ~(chained & ~(parity ^ (span & ~(span + offset))));
+      uint64_t startsTaken = e136 & ~(chained & ~(parity ^ (span & ~(span + offsetTaken))));
+      starts = startsFree ^ ((startsFree ^ startsTaken) & taken);
+    }
+    uint64_t markers = starts & triple & e0 >> 3;
+    uint64_t foundIn = outcome >> (8 + carry) & 1;
+    if ((foundIn | markers) != 0) {
+      if (foundIn != 0) return {true, base + lowestBit(carry) + 1, base};
+      return {true, base + lowestBit(markers) + 4, base};
+    }
+    uint64_t ends = uint64_t(1) << 63 | (pair & uint64_t(1) << 62) | (triple & uint64_t(1) << 61);
+    carry = (starts & ends) >> 61;
+    // Back to the cheaper steps once nothing links and nothing is carried.
+    if ((carry | chained1 | pair) == 0) return {false, base + blockLength, base + blockLength};
+  }
+  size_t open = carry == 4 ? 1 : carry == 2 ? 2 : carry == 1 ? 3 : 0;
+  return {false, base - open, base};
 }
 
 enum class Attempt : uint8_t { Failed, Found, RunsPast };
@@ -258,9 +385,24 @@ inline bool attemptsFrom136s(const uint8_t* bytes, size_t count, size_t base, ui
   return true;
 }
 
-// Bit `back` places before position `at`, false before the block.
-inline bool bitAt(uint64_t mask, size_t at, size_t back) {
-  return at >= back && (mask >> (at - back) & 1) != 0;
+// The attempts from start to count, one by one.
+inline MarkerBlocksEnd attemptsOneByOne(const uint8_t* bytes, size_t count, size_t start) {
+  while (start < count) {
+    if (bytes[start] != bitmapMarkerBytes[0]) {
+      ++start;
+      continue;
+    }
+    size_t at = start;
+    switch (attemptAt(bytes, count, at, start)) {
+      case Attempt::Found:
+        return {true, start};
+      case Attempt::RunsPast:
+        return {false, at};
+      case Attempt::Failed:
+        break;
+    }
+  }
+  return {false, count};
 }
 
 inline bool atMostTwoBits(uint64_t mask) {
@@ -274,7 +416,6 @@ template <typename K>
   MarkerBlocksEnd end = {false, count};
   size_t start = 0;  // where the next attempt starts
   uint8_t last[blockLength];
-  bool dense = false;        // the block before needed the masks
   unsigned withoutA136 = 0;  // 128-byte steps in a row that held no 136
   for (size_t base = 0;; base += blockLength) {
     // An attempt still open at the end of the block before.
@@ -289,11 +430,10 @@ template <typename K>
       }
     }
     if (base >= count) return end;
-    // Stretches where no 136 is followed by 136 or 53, 128 bytes at a time
-    // (not tried right after a dense block: runs and chains go on); after
-    // 2 KiB without a 136, memchr finds the next one, every byte before it
-    // an attempt of its own.
-    if (start == base && !dense) {
+    // Stretches where no 136 is followed by 136 or 53, 128 bytes at a time;
+    // after 2 KiB without a 136, memchr finds the next one, every byte
+    // before it an attempt of its own.
+    if (start == base) {
       for (;;) {
         if (withoutA136 >= 16) {
           withoutA136 = 0;
@@ -331,35 +471,22 @@ template <typename K>
     // byte.
     uint64_t late = masks.e136 >> (length < 3 ? 0 : length - 3);
     if ((masks.e136 & (masks.e136 | masks.e53) >> 1) == 0 && late == 0) {
-      dense = false;
       if (tail) return end;
       start = base + blockLength;
       continue;
     }
     if (atMostTwoBits(masks.e136)) {
-      dense = false;
       if (!attemptsFrom136s(bytes, count, base, masks.e136, start, end)) return end;
       if (tail) return {false, count};
       if (start < base + blockLength) start = base + blockLength;
       continue;
     }
-    dense = true;
-    masks.e0 = K::bits0(loaded);
-    uint64_t starts = startsAmong136s<K>(masks);
-    uint64_t markerEnds = starts << 3 & masks.e53 << 2 & masks.e0 << 1 & masks.e0;
-    if (tail) markerEnds &= (uint64_t(1) << length) - 1;
-    if (markerEnds != 0) return {true, base + lowestBit(markerEnds) + 1};
-    // An attempt whose 136 is among the last three bytes may still be open.
-    start = base + length;
-    if (bitAt(starts, length, 1)) {
-      start = base + length - 1;
-    } else if (bitAt(starts, length, 2) && bitAt(masks.e53, length, 1)) {
-      start = base + length - 2;
-    } else if (bitAt(starts, length, 3) && bitAt(masks.e53, length, 2) &&
-               bitAt(masks.e0, length, 1)) {
-      start = base + length - 3;
-    }
-    if (tail) return {false, start};
+    // Dense last bytes: attempt by attempt.
+    if (tail) return attemptsOneByOne(bytes, count, start);
+    DenseEnd run = denseBlocks<K>(bytes, count, base, skipped);
+    if (run.found) return {true, run.at};
+    start = run.at;
+    base = run.base - blockLength;  // the loop steps to run.base
   }
 }
 
@@ -401,6 +528,14 @@ struct Avx2Blocks {
     return unsigned(_mm256_testz_si256(linked, linked)) * plainBit +
            unsigned(_mm256_testz_si256(any, any)) * no136Bit;
   }
+  [[gnu::target("avx2,pclmul")]] static bool sameBlock(const uint8_t* a, const uint8_t* b) {
+    const __m256i* x = reinterpret_cast<const __m256i*>(a);
+    const __m256i* y = reinterpret_cast<const __m256i*>(b);
+    __m256i differ =
+        _mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(x), _mm256_loadu_si256(y)),
+                        _mm256_xor_si256(_mm256_loadu_si256(x + 1), _mm256_loadu_si256(y + 1)));
+    return _mm256_testz_si256(differ, differ) != 0;
+  }
   [[gnu::target("avx2,pclmul")]] static uint64_t runningXor(uint64_t x) {
     __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(x)), _mm_set1_epi8(-1), 0);
     return uint64_t(_mm_cvtsi128_si64(product));
@@ -409,6 +544,51 @@ struct Avx2Blocks {
 
 [[gnu::target("avx2,pclmul")]] MarkerBlocksEnd scanAvx2(const uint8_t* bytes, size_t count) {
   return scanWith<Avx2Blocks>(bytes, count);
+}
+
+#endif
+
+#ifdef WEXAIMGR_AVX512_BLOCKS
+
+// A whole block to a compare, its mask straight from the compare.
+#define WEXAIMGR_AVX512_TARGET gnu::target("avx512f,avx512bw,pclmul")
+struct Avx512Blocks {
+  // Held in memory between the calls, so that no call passes a vector.
+  struct Loaded {
+    const uint8_t* bytes;
+  };
+  static Loaded load(const uint8_t* bytes) { return {bytes}; }
+  [[WEXAIMGR_AVX512_TARGET]] static uint64_t equal(const Loaded& block, char value) {
+    return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(block.bytes), _mm512_set1_epi8(value));
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static uint64_t bits136(const Loaded& block) {
+    return equal(block, char(136));
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static uint64_t bits53(const Loaded& block) {
+    return equal(block, 53);
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static uint64_t bits0(const Loaded& block) { return equal(block, 0); }
+  [[WEXAIMGR_AVX512_TARGET]] static unsigned plainPair(const uint8_t* bytes) {
+    const __m512i v136 = _mm512_set1_epi8(char(136)), v53 = _mm512_set1_epi8(53);
+    __m512i x0 = _mm512_loadu_si512(bytes), x1 = _mm512_loadu_si512(bytes + 64);
+    __m512i y0 = _mm512_loadu_si512(bytes + 1), y1 = _mm512_loadu_si512(bytes + 65);
+    uint64_t is0 = _mm512_cmpeq_epi8_mask(x0, v136), is1 = _mm512_cmpeq_epi8_mask(x1, v136);
+    uint64_t next0 = _mm512_cmpeq_epi8_mask(y0, v136) | _mm512_cmpeq_epi8_mask(y0, v53);
+    uint64_t next1 = _mm512_cmpeq_epi8_mask(y1, v136) | _mm512_cmpeq_epi8_mask(y1, v53);
+    return unsigned(((is0 & next0) | (is1 & next1)) == 0) * plainBit +
+           unsigned((is0 | is1) == 0) * no136Bit;
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static bool sameBlock(const uint8_t* a, const uint8_t* b) {
+    return _mm512_cmpneq_epi8_mask(_mm512_loadu_si512(a), _mm512_loadu_si512(b)) == 0;
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static uint64_t runningXor(uint64_t x) {
+    __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(x)), _mm_set1_epi8(-1), 0);
+    return uint64_t(_mm_cvtsi128_si64(product));
+  }
+};
+
+[[WEXAIMGR_AVX512_TARGET]] MarkerBlocksEnd scanAvx512(const uint8_t* bytes, size_t count) {
+  return scanWith<Avx512Blocks>(bytes, count);
 }
 
 #endif
@@ -441,6 +621,10 @@ MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
 #else
 
 MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
+#ifdef WEXAIMGR_AVX512_BLOCKS
+  static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul");
+  if (avx512) return scanAvx512(bytes, count);
+#endif
 #ifdef WEXAIMGR_AVX2_BLOCKS
   // Chosen once: every x86-64 has SSE2, most have AVX2 as well.
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");

@@ -32,7 +32,7 @@ bool markerAmongBytesAtHand(unsigned input, Text& byteBuffer) {
   MarkerBlocksEnd end = scanMarkerBlocks(at.bytes, at.count);
   if (end.taken > 0) {
     byteBuffer.bytes[0] = at.bytes[end.taken - 1];
-    takeBytesAtHand(input, uint16_t(end.taken));
+    takeBytesAtHand(input, uint32_t(end.taken));
   }
   return end.found;
 }

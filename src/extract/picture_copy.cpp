@@ -25,7 +25,7 @@ uint16_t copyBytesAtHand(unsigned input, unsigned output, Text& byteBuffer, uint
   for (;;) {
     ChannelBytes at = channelBytesAtHand(input);
     uint16_t count = uint16_t(pictureByteLimit - 1 - counter);
-    if (at.count < count) count = at.count;
+    if (at.count < count) count = uint16_t(at.count);
     if (count > copyBlockLength) count = copyBlockLength;
     if (count == 0) return counter;
     for (uint16_t i = 0; i < count; ++i) {

@@ -246,7 +246,7 @@ platform::BytesAtHand platformBytesAtHand(const ChannelRecord& record) {
   if (record.device) return {nullptr, 0};
   platform::BytesAtHand at = platform::bytesAtHand(record.handle, record.position);
   uint32_t reachable = uint32_t(std::numeric_limits<int32_t>::max() - record.position);
-  if (at.count > reachable) at.count = uint16_t(reachable);
+  if (at.count > reachable) at.count = reachable;
   return at;
 }
 
@@ -345,7 +345,7 @@ ChannelBytes channelBytesAtHand(unsigned number) {
   return {at.bytes, at.count};
 }
 
-void takeBytesAtHand(unsigned number, uint16_t count) {
+void takeBytesAtHand(unsigned number, uint32_t count) {
   ChannelRecord& record = openRecord(number);
   if (count == 0) return;
   record.position += int32_t(count);

@@ -32,14 +32,14 @@ bool atEnd(unsigned number);
 // other than takeBytesAtHand.
 struct ChannelBytes {
   const uint8_t* bytes;
-  uint16_t count;
+  uint32_t count;
 };
 ChannelBytes channelBytesAtHand(unsigned number);
 
 // Takes the first count bytes at hand as read: the position grows by count
 // and the end flag is cleared, as count one-byte reads that each got their
 // byte leave them. The caller keeps the last byte in its byte buffer.
-void takeBytesAtHand(unsigned number, uint16_t count);
+void takeBytesAtHand(unsigned number, uint32_t count);
 
 // Sees that every byte written to the channel is in the operating system's
 // hands (a platform may hold written bytes back). Bytes that do not all fit

@@ -137,7 +137,7 @@ void cutAtAbruptEnd(uint16_t handle);
 // only where a picture or a channel ends. ---
 struct BytesAtHand {
   const uint8_t* bytes;
-  uint16_t count;
+  uint32_t count;
 };
 // The bytes that reads of handle's file from position on would give, as far
 // as the buffers already have them, without asking the operating system.

@@ -17,11 +17,11 @@
 namespace {
 
 struct Buffers {
-  uint16_t readBlock;
+  uint32_t readBlock;
   uint16_t writeBuffer;
 };
 const Buffers bufferChoices[] = {
-    {uint16_t(buffers::readBlockCapacity), uint16_t(buffers::writeBufferCapacity)},
+    {uint32_t(buffers::readBlockCapacity), uint16_t(buffers::writeBufferCapacity)},
     {1, 1},
     {3, 14},
     {61, 700},

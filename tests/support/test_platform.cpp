@@ -402,8 +402,13 @@ platform::Result movePointer(uint16_t handle, int32_t offset) {
   return testworld::ok(0);
 }
 
-platform::Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
-  if (auto fault = testworld::counted("readFile")) return *fault;
+// Both reads count as the one service readFile, the cache's fills included.
+platform::Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got) {
+  got = 0;
+  if (auto fault = testworld::counted("readFile")) {
+    if (platform::succeeded(*fault)) got = fault->value;
+    return *fault;
+  }
   auto found = current.handles.find(handle);
   if (found == current.handles.end()) return testworld::refused(platform::dosInvalidHandle);
   testworld::OpenHandle& open = found->second;
@@ -413,21 +418,30 @@ platform::Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
   if (file.device == testworld::Device::Null) return testworld::ok(0);
   if (file.device == testworld::Device::Zero || file.device == testworld::Device::Full) {
     std::memset(bytes, 0, count);
-    return testworld::ok(count);
+    got = count;
+    return testworld::ok(0);
   }
   int64_t available = int64_t(file.bytes.size()) - open.pointer;
-  uint16_t got = uint16_t(std::clamp<int64_t>(available, 0, count));
+  got = uint32_t(std::clamp<int64_t>(available, 0, count));
   for (const testworld::ReadFault& fault : current.readFaults) {
     if (fault.path == open.path && fault.offset >= open.pointer &&
         fault.offset < open.pointer + got) {
       current.extendedError = fault.extendedError;
+      got = platform::succeeded(fault.result) ? fault.result.value : 0;
       return fault.result;
     }
   }
   // An empty vector's data() may be null, which memcpy may not be given.
   if (got > 0) std::memcpy(bytes, file.bytes.data() + open.pointer, got);
   open.pointer += got;
-  return testworld::ok(got);
+  return testworld::ok(0);
+}
+
+platform::Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
+  uint32_t got = 0;
+  platform::Result read = readFileBlock(handle, bytes, count, got);
+  if (platform::succeeded(read)) read.value = uint16_t(got);
+  return read;
 }
 
 platform::Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {

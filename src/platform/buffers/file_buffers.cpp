@@ -17,7 +17,7 @@
 namespace buffers {
 
 bool plainFileAccess = false;
-uint16_t readBlockLength = uint16_t(readBlockCapacity);
+uint32_t readBlockLength = uint32_t(readBlockCapacity);
 uint16_t writeBufferLength = uint16_t(writeBufferCapacity);
 
 }  // namespace buffers
@@ -48,7 +48,6 @@ struct ReadCache {
   raw::FileIdentity identity;
   int64_t start;
   size_t length;
-  uint8_t bytes[buffers::readBlockCapacity];
   // After a read-ahead failed, reads up to this offset ask for exactly what
   // the core asks, so no failure is met before the core's own read meets it.
   bool exactValid;
@@ -65,6 +64,7 @@ struct WriteBuffer {
 
 HandleNote notes[noteCapacity];
 ReadCache cache;
+alignas(buffers::readBlockAlignment) uint8_t cacheBytes[buffers::readBlockCapacity];
 WriteBuffer held;
 // Set when a handle found no free note: from then on every call goes
 // straight through, as on the plain path.
@@ -121,6 +121,16 @@ Result rawReadAt(HandleNote& note, int64_t offset, uint8_t* bytes, uint16_t coun
   if (!platform::succeeded(moved)) return moved;
   Result read = raw::readFile(note.handle, bytes, count);
   note.rawPointer = platform::succeeded(read) ? offset + read.value : unknownPointer;
+  return read;
+}
+
+// The read that fills the cache, of up to a whole block.
+Result rawFillAt(HandleNote& note, int64_t offset, uint32_t count, uint32_t& got) {
+  got = 0;
+  Result moved = rawSeekTo(note, offset);
+  if (!platform::succeeded(moved)) return moved;
+  Result read = raw::readFileBlock(note.handle, cacheBytes, count, got);
+  note.rawPointer = platform::succeeded(read) ? offset + int64_t(got) : unknownPointer;
   return read;
 }
 
@@ -340,22 +350,30 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
   writeOutBeforeTouching(note);
   int64_t position = note.pointer;
   if (cacheCovers(note, position, count)) {
-    std::memcpy(bytes, cache.bytes + (position - cache.start), count);
+    std::memcpy(bytes, cacheBytes + (position - cache.start), count);
     note.pointer += count;
     return ok(count);
   }
   if (count > buffers::readBlockLength || mustReadExactly(note, position)) {
     return exactRead(note, bytes, count);
   }
+  // Reading on from the block before: a whole block; else a first one.
+  bool readingOn = cache.valid && sameIdentity(cache.identity, note.identity) &&
+                   position == cache.start + int64_t(cache.length);
+  uint32_t fill = buffers::readBlockLength;
+  if (!readingOn && fill > buffers::firstReadBlockCapacity) {
+    fill = uint32_t(buffers::firstReadBlockCapacity);
+  }
   cache.valid = false;
-  Result read = rawReadAt(note, position, cache.bytes, buffers::readBlockLength);
+  uint32_t filled = 0;
+  Result read = rawFillAt(note, position, fill, filled);
   if (platform::succeeded(read)) {
     cache.valid = true;
     cache.identity = note.identity;
     cache.start = position;
-    cache.length = read.value;
-    uint16_t got = count < read.value ? count : read.value;
-    std::memcpy(bytes, cache.bytes, got);
+    cache.length = filled;
+    uint16_t got = count < filled ? count : uint16_t(filled);
+    std::memcpy(bytes, cacheBytes, got);
     note.pointer += got;
     return ok(got);
   }
@@ -363,7 +381,7 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
   // The read-ahead failed: the bytes asked for may still be readable.
   cache.exactValid = true;
   cache.exactIdentity = note.identity;
-  cache.exactUntil = position + int64_t(buffers::readBlockLength);
+  cache.exactUntil = position + int64_t(fill);
   return exactRead(note, bytes, count);
 }
 
@@ -372,7 +390,7 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
 namespace buffers {
 
 void resetFileBuffers() {
-  readBlockLength = uint16_t(readBlockCapacity);
+  readBlockLength = uint32_t(readBlockCapacity);
   writeBufferLength = uint16_t(writeBufferCapacity);
   for (HandleNote& note : notes)
     note.inUse = false;
@@ -470,7 +488,7 @@ BytesAtHand bytesAtHand(uint16_t handle, int32_t position) {
     return {nullptr, 0};
   }
   int64_t offset = position - cache.start;
-  return {cache.bytes + offset, uint16_t(cache.length - size_t(offset))};
+  return {cacheBytes + offset, uint32_t(cache.length - size_t(offset))};
 }
 
 Result writeHeldBytes(uint16_t handle) {

@@ -22,11 +22,20 @@ namespace buffers {
 
 // The room for bytes read ahead and for written bytes that wait, per
 // platform: the DOS program lives in one 64 KiB segment.
+// A host reads 256 KiB at a time into page-aligned room: the system copies
+// whole pages, and a scan over the block pays for each read it ends. The
+// first read of a file, and the first after a move elsewhere, asks for 64
+// KiB only, so that a run that finds its pictures early reads and touches
+// no more than it needs.
 #if defined(WEXAIMGR_DOS)
 inline constexpr size_t readBlockCapacity = 4 * 1024;
+inline constexpr size_t firstReadBlockCapacity = readBlockCapacity;
+inline constexpr size_t readBlockAlignment = 16;
 inline constexpr size_t writeBufferCapacity = 2 * 1024;
 #else
-inline constexpr size_t readBlockCapacity = 0xFFFF;  // a read of the largest 16-bit count
+inline constexpr size_t readBlockCapacity = 256 * 1024;
+inline constexpr size_t firstReadBlockCapacity = 64 * 1024;
+inline constexpr size_t readBlockAlignment = 4096;
 inline constexpr size_t writeBufferCapacity = 16 * 1024;
 #endif
 
@@ -53,7 +62,7 @@ inline constexpr bool deviceFailureEndsReadAhead = false;
 // How many bytes a read of the operating system asks for, and how many
 // written bytes may wait: the whole room, unless a test asks for less so
 // that small inputs cross many block boundaries.
-extern uint16_t readBlockLength;
+extern uint32_t readBlockLength;
 extern uint16_t writeBufferLength;
 
 // The plain path: no cache, no write buffer, nothing at hand for the scan.

@@ -16,6 +16,10 @@ platform::Result createFile(const char* path);
 platform::Result closeFile(uint16_t handle);
 platform::Result movePointer(uint16_t handle, int32_t offset);
 platform::Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count);
+// The read that fills the read cache: readFile with a count that may pass
+// 16 bits (a host's cache block); got says how many bytes it gave. Each
+// platform makes it one read, as readFile is, on the same terms.
+platform::Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got);
 // A write of 0 bytes sets the file's length to the file pointer.
 platform::Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count);
 

@@ -148,6 +148,13 @@ Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
   return transfer(0x3F00, handle, bytes, count);
 }
 
+// The cache block here is 4 KiB: one DOS read.
+Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got) {
+  Result read = transfer(0x3F00, handle, bytes, uint16_t(count));
+  got = platform::succeeded(read) ? read.value : 0;
+  return read;
+}
+
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
   return transfer(0x4000, handle, bytes, count);
 }

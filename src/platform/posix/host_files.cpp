@@ -265,8 +265,8 @@ Result movePointer(uint16_t handle, int32_t offset) {
   return success(0);
 }
 
-Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
-  uint16_t got = 0;
+Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got) {
+  got = 0;
   bool device = isDeviceFd(handle);
   while (got < count) {
     ssize_t n = read(handle, bytes + got, count - got);
@@ -276,11 +276,18 @@ Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
       return transferErrno(errno, handle);
     }
     if (n == 0) break;
-    got = uint16_t(got + n);
+    got += uint32_t(n);
     // A device gives what it has; a short count is its end.
     if (device) break;
   }
-  return success(got);
+  return success(0);
+}
+
+Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
+  uint32_t got = 0;
+  Result read = readFileBlock(handle, bytes, count, got);
+  if (succeeded(read)) read.value = uint16_t(got);
+  return read;
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {

@@ -297,10 +297,10 @@ Result movePointer(uint16_t handle, int32_t offset) {
   return win::success(0);
 }
 
-Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
+Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got) {
   HANDLE system = win::systemHandle(handle);
   bool device = win::isDeviceHandle(system);
-  uint16_t got = 0;
+  got = 0;
   while (got < count) {
     DWORD fault = win::injectedFault(win::FaultPoint::Read);
     if (fault != 0) return transferFailure(fault, handle);
@@ -312,11 +312,18 @@ Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
       return transferFailure(error, handle);
     }
     if (n == 0) break;
-    got = uint16_t(got + n);
+    got += uint32_t(n);
     // A device gives what it has; a short count is its end.
     if (device) break;
   }
-  return win::success(got);
+  return win::success(0);
+}
+
+Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
+  uint32_t got = 0;
+  Result read = readFileBlock(handle, bytes, count, got);
+  if (platform::succeeded(read)) read.value = uint16_t(got);
+  return read;
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
