@@ -13,37 +13,19 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 
 import wine_support
+import same_as_host as shared_cases
 from dosbox_support import folder_files, run_host
 
 SAMPLE = os.path.join(wine_support.SOURCE, "examples", "SPOT.PET")
 with open(SAMPLE, "rb") as f:
     SAMPLE_BYTES = f.read()
 
-# (name, command tail, standard input, files besides the sample)
-SAME_AS_HOST = [
-    ("name on the command line", "spot.pet", b"", {}),
-    ("name typed on standard input", "", b"spot.pet\n", {}),
-    ("name typed with CR LF", "", b"Spot.Pet\r\n", {}),
-    ("exit word", "", b"exit\n", {}),
-    ("exit word with blanks", "", b"  Exit  \r\n", {}),
-    ("exit word with CR", "", b"EXIT\r", {}),
-    ("older longer picture cut", "SPOT.PET", b"", {"SPOT.BMP": b"\xee" * 30000}),
-    ("no marker", "plain.dat", b"", {"PLAIN.DAT": b"no pictures here" * 100}),
-    ("one short picture", "short.pet", b"", {"SHORT.PET": b"ab\x88\x35\x00\x00" + b"\xfd" * 99}),
-    ("four-character name", "ABCD", b"", {}),
-    ("empty typed name", "", b"\n", {}),
-    ("bad character", "bad+name.pet", b"", {}),
-    ("second dot", "a.b.c.pet", b"", {}),
-    ("missing file", "gone.pet", b"", {}),
-    ("missing folder", "nodir\\gone.pet", b"", {}),
+# The host's cases, and those the DOS program answers as DOS does or cannot
+# have: a slash, the root of a missing drive, long host names, files past
+# the first read block.
+SAME_AS_HOST = shared_cases.SAME_AS_HOST + [
     ("missing folder, slash", "nodir/gone.pet", b"", {}),
-    ("output that is the input", "picture.bmp", b"", {"PICTURE.BMP": b"\x88\x35\x00\x00" * 3}),
-    ("drive without a current directory", "Q:SPOT.PET", b"", {}),
     ("root of a missing drive", "Q:\\SPOT.PET", b"", {}),
-    ("input in a folder", "game\\spot.pet", b"", {"GAME/SPOT.PET": b"\x88\x35\x00\x00xyz"}),
-    ("input ends in the typed name", "", b"spot", {}),
-    ("folder as input", "folder.pet", b"", {"FOLDER.PET": None}),
-    ("break code in the typed name", "", b"SPO\x03T.PET\r\n", {}),
     ("long name by its short form", "MY-PET-D.DOG", b"", {"my-pet-dalmatian.dog": SAMPLE_BYTES}),
     ("long folder by its short form", "LONG FOL.DER\\X.PET", b"",
      {"Long Folder Name/x.pet": b"\x88\x35\x00\x00" * 2}),
