@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/error_codes.h"
 #include "files/full_path.h"
 #include "fuzz/fuzz_check.h"
-#include "base/error_codes.h"
 #include "support/test_platform.h"
 
 namespace {

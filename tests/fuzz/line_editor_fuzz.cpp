@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzz_check.h"
 #include "base/error_codes.h"
+#include "fuzz/fuzz_check.h"
 #include "process/error_stop.h"
 #include "run/line_editor.h"
 #include "support/test_platform.h"
