@@ -2,9 +2,11 @@
 #include "platform/posix/host_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 #include "platform/buffers/file_buffers.h"
@@ -40,8 +42,20 @@ void writeAllToStandardOutput(const uint8_t* bytes, size_t count) {
 void writeOutStandardOutput() {
   size_t count = gatheredCount;
   if (count == 0) return;
+  // A signal delivered as the write returns would find the line still
+  // counted and write it a second time. So the line is written with signals
+  // held back until it is counted out; first, with signals as they are, the
+  // wait until it can go at once (a full pipe), which they may still end.
+  pollfd out = {1, POLLOUT, 0};
+  while (poll(&out, 1, -1) < 0 && errno == EINTR) {
+  }
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
   writeAllToStandardOutput(gatheredLine, count);
   gatheredCount = 0;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void writeOutStandardOutputFromSignal() {
