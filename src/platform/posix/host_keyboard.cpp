@@ -37,6 +37,8 @@ void pump(int timeoutMs) {
   if (!earlyBytesTaken) {
     earlyBytesTaken = true;
     host::takeEarlyKeyBytes(feedBytes);
+    // Keys typed before the cursor report are keys at hand: no waiting.
+    if (!keys.empty()) timeoutMs = 0;
   }
   int keyboard = keyboardGone ? -1 : host::keyboardDescriptor();
   // A begun sequence waits for its next byte: a lone ESC briefly, one that
