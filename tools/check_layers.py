@@ -29,15 +29,16 @@ PLATFORM_USES = {
     "platform/windows": ["platform", "platform/buffers", "platform/names", "platform/glyphs"],
 }
 
-# A platform's main begins the process: the one call from the platform into
-# the core.
-MAIN_MAY_INCLUDE = {"process/process.h"}
+# On top of everything, each program's entry (src/main/): it readies its
+# platform and starts the process, so it may include any layer.
+ENTRY = "main"
 
 
 def allowed_layers():
     uses = dict(PLATFORM_USES)
     for index, layer in enumerate(CORE_ORDER):
         uses[layer] = ["platform"] + CORE_ORDER[:index]
+    uses[ENTRY] = sorted(PLATFORM_USES) + CORE_ORDER
     return uses
 
 
@@ -115,9 +116,6 @@ def check(src):
         for header in includes[path]:
             target = layer_of(header, uses)
             if target == layer:
-                continue
-            if os.path.basename(path) == "main.cpp" and layer.startswith("platform/") \
-                    and header in MAIN_MAY_INCLUDE:
                 continue
             if target not in uses[layer]:
                 faults.append(f"{path}: includes {header} ({target or 'no layer'}), "

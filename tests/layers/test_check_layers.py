@@ -39,8 +39,11 @@ class CheckLayers(unittest.TestCase):
             ("downward includes pass", {
                 "base/text.h": "", "files/channels.h": inc("base/text.h"),
                 "run/run_sequence.cpp": inc("files/channels.h", "platform/services.h"),
-                "platform/services.h": "", "platform/posix/main.cpp": inc("process/process.h"),
+                "platform/services.h": "", "main/posix_main.cpp": inc("process/process.h"),
                 "process/process.h": ""}, 0, []),
+            ("a platform's file starts the process", {
+                "platform/posix/main.cpp": inc("process/process.h"), "process/process.h": ""},
+             1, ["platform/posix/main.cpp: includes process/process.h"]),
             ("a lower layer includes a higher one", {
                 "base/text.h": inc("process/error_stop.h"), "process/error_stop.h": ""},
              1, ["base/text.h: includes process/error_stop.h"]),

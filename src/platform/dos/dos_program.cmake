@@ -31,7 +31,7 @@ set(WEXAIMGR_DOS_PLATFORM_SOURCES
   ${WEXAIMGR_DOS_DIR}/critical_error.cpp
   ${WEXAIMGR_DOS_DIR}/dos_files.cpp
   ${WEXAIMGR_DOS_DIR}/dos_process.cpp
-  ${WEXAIMGR_DOS_DIR}/main.cpp
+  ${WEXAIMGR_DOS_SOURCE_DIR}/src/main/dos_main.cpp
 )
 
 # Whether this g++ compiles for -m16 (Debian's g++-multilib brings the 32-bit
