@@ -385,14 +385,15 @@ inline bool attemptsFrom136s(const uint8_t* bytes, size_t count, size_t base, ui
   return true;
 }
 
-// The attempts from start to count, one by one.
+// The attempts from start to count, one by one, each from the next 136.
 inline MarkerBlocksEnd attemptsOneByOne(const uint8_t* bytes, size_t count, size_t start) {
   while (start < count) {
-    if (bytes[start] != bitmapMarkerBytes[0]) {
-      ++start;
-      continue;
-    }
     size_t at = start;
+    if (bytes[at] != bitmapMarkerBytes[0]) {  // runs of 136s need no call
+      const void* next136 = __builtin_memchr(bytes + at, bitmapMarkerBytes[0], count - at);
+      if (next136 == nullptr) break;
+      at = size_t(static_cast<const uint8_t*>(next136) - bytes);
+    }
     switch (attemptAt(bytes, count, at, start)) {
       case Attempt::Found:
         return {true, start};
@@ -598,24 +599,7 @@ struct Avx512Blocks {
 #ifdef WEXAIMGR_MEMCHR_BLOCKS
 
 MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
-  size_t start = 0;  // where the next attempt starts
-  while (start < count) {
-    size_t at = start;
-    if (bytes[at] != 136) {  // runs of 136s need no call
-      const void* next136 = __builtin_memchr(bytes + at, 136, count - at);
-      if (next136 == nullptr) break;
-      at = size_t(static_cast<const uint8_t*>(next136) - bytes);
-    }
-    switch (attemptAt(bytes, count, at, start)) {
-      case Attempt::Found:
-        return {true, start};
-      case Attempt::RunsPast:
-        return {false, at};
-      case Attempt::Failed:
-        break;
-    }
-  }
-  return {false, count};
+  return attemptsOneByOne(bytes, count, 0);
 }
 
 #else
