@@ -4,6 +4,7 @@
 // these cases catch the faults they stand for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,6 +171,32 @@ void checkRepeats(Checker& checker) {
   }
 }
 
+// Long stretches of bytes where no 136 is followed by 136 or 53 (lone 136s
+// among them, or none), with one run or chain placed at every offset of
+// the first 1,100 bytes: the faster steps over such stretches must stop for
+// it wherever it lies, at the last byte of a step too.
+void checkLinksInLongStretches(Checker& checker) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const Bytes pieces[] = {{136, 53, 0, 0}, {136, 136, 53, 0, 0}, {136, 53, 136, 53, 0, 0}};
+  for (bool lone136s : {false, true}) {
+    Bytes filler(1300);
+    for (size_t i = 0; i < filler.size(); ++i) {
+      int b = byte(rng);
+      bool linked = i > 0 && filler[i - 1] == 136 && (b == 136 || b == 53);
+      filler[i] = uint8_t(b == 136 && !lone136s ? 137 : linked ? 54 : b);
+    }
+    for (const Bytes& piece : pieces) {
+      for (size_t at = 0; at < 1100; ++at) {
+        Bytes input = filler;
+        if (input[at - (at > 0)] == 136) input[at - 1] = 1;
+        std::copy(piece.begin(), piece.end(), input.begin() + long(at));
+        checker.check(input);
+      }
+    }
+  }
+}
+
 // Random mixtures of marker prefixes, uniform random bytes, and the
 // mixtures after long stretches without a 136.
 void checkRandomInputs(Checker& checker, uint32_t seed) {
@@ -207,6 +234,7 @@ TEST(MarkerBlocks, RunsAndChainsGiveTheByteByByteAttempts) {
   Checker checker{scanMarkerBlocks, true};
   checkRunsAndChains(checker);
   checkRepeats(checker);
+  checkLinksInLongStretches(checker);
   checkRandomInputs(checker, 11);
 }
 

@@ -196,6 +196,7 @@ struct BaseBlocks {
   static uint64_t bits53(const Loaded& block) { return equalMask(block, 53); }
   static uint64_t bits0(const Loaded& block) { return equalMask(block, 0); }
   static uint64_t runningXor(uint64_t x) { return prefixXor(x); }
+  static constexpr size_t stretch = 2 * blockLength;
   static unsigned plainPair(const uint8_t* bytes) { return plainPairOf(bytes); }
   static bool sameBlock(const uint8_t* a, const uint8_t* b) {
     return __builtin_memcmp(a, b, blockLength) == 0;
@@ -415,10 +416,14 @@ inline bool atMostTwoBits(uint64_t mask) {
 template <typename K>
 [[gnu::always_inline]] inline MarkerBlocksEnd scanWith(const uint8_t* bytes, size_t count) {
   MarkerBlocksEnd end = {false, count};
-  size_t start = 0;  // where the next attempt starts
+  // Each byte before the first 136 is an attempt of its own. start: where
+  // the next attempt starts.
+  const void* first136 = count == 0 ? nullptr : __builtin_memchr(bytes, 136, count);
+  if (first136 == nullptr) return end;
+  size_t start = size_t(static_cast<const uint8_t*>(first136) - bytes);
   uint8_t last[blockLength];
-  unsigned withoutA136 = 0;  // 128-byte steps in a row that held no 136
-  for (size_t base = 0;; base += blockLength) {
+  unsigned withoutA136 = 0;  // plain stretches in a row that held no 136
+  for (size_t base = start;; base += blockLength) {
     // An attempt still open at the end of the block before.
     if (start < base) {
       switch (attemptAt(bytes, count, start, start)) {
@@ -436,17 +441,17 @@ template <typename K>
     // before it an attempt of its own.
     if (start == base) {
       for (;;) {
-        if (withoutA136 >= 16) {
+        if (withoutA136 * K::stretch >= 2048) {
           withoutA136 = 0;
           const void* next136 = __builtin_memchr(bytes + base, 136, count - base);
           if (next136 == nullptr) return end;
           base = size_t(static_cast<const uint8_t*>(next136) - bytes);
         }
-        if (count - base <= 2 * blockLength) break;
+        if (count - base <= K::stretch) break;
         unsigned pair = K::plainPair(bytes + base);
         if ((pair & plainBit) == 0) break;
         withoutA136 = (withoutA136 + 1) * (pair >> 1);
-        base += 2 * blockLength;
+        base += K::stretch;
       }
       start = base;
     }
@@ -515,6 +520,7 @@ struct Avx2Blocks {
   [[gnu::target("avx2,pclmul")]] static uint64_t bits0(const Loaded& block) {
     return equal(block, _mm256_setzero_si256());
   }
+  static constexpr size_t stretch = 2 * blockLength;
   [[gnu::target("avx2,pclmul")]] static unsigned plainPair(const uint8_t* bytes) {
     const __m256i v136 = _mm256_set1_epi8(char(136)), v53 = _mm256_set1_epi8(53);
     __m256i linked = _mm256_setzero_si256(), any = _mm256_setzero_si256();
@@ -551,8 +557,36 @@ struct Avx2Blocks {
 
 #ifdef WEXAIMGR_AVX512_BLOCKS
 
+// The affine map of the AVX-512 kernel's plain test: output bit i is the
+// parity of the input bits in row i, and the constant makes 53 map to 0.
+// Every row holds an even number of the bits of 53 ^ 136, so the two map
+// alike; the seven rows are independent, so nothing else maps to 0.
+struct ByteMap {
+  uint64_t matrix;  // row i in byte 7 - i
+  uint8_t constant;
+};
+
+constexpr uint8_t linkByteRows[8] = {0x02, 0x40, 0x05, 0x09, 0x11, 0x21, 0x81, 0x00};
+
+constexpr uint8_t mapByte(uint8_t byte) {
+  uint8_t out = 0;
+  for (unsigned i = 0; i < 8; ++i)
+    out = uint8_t(out | (__builtin_popcount(linkByteRows[i] & byte) & 1) << i);
+  return out;
+}
+
+constexpr ByteMap makeLinkByteMap() {
+  ByteMap map = {0, mapByte(53)};
+  for (unsigned i = 0; i < 8; ++i)
+    map.matrix |= uint64_t(linkByteRows[i]) << (8 * (7 - i));
+  return map;
+}
+
+constexpr ByteMap linkByteMap = makeLinkByteMap();
+static_assert(mapByte(136) == linkByteMap.constant, "53 and 136 map alike");
+
 // A whole block to a compare, its mask straight from the compare.
-#define WEXAIMGR_AVX512_TARGET gnu::target("avx512f,avx512bw,pclmul")
+#define WEXAIMGR_AVX512_TARGET gnu::target("avx512f,avx512bw,gfni,pclmul")
 struct Avx512Blocks {
   // Held in memory between the calls, so that no call passes a vector.
   struct Loaded {
@@ -569,15 +603,23 @@ struct Avx512Blocks {
     return equal(block, 53);
   }
   [[WEXAIMGR_AVX512_TARGET]] static uint64_t bits0(const Loaded& block) { return equal(block, 0); }
+  // 512 bytes at a time. An affine map over GF(2) sends 53 and 136 to 0
+  // and every other byte elsewhere (its kernel is 53 ^ 136), so one
+  // instruction tells whether the byte after each byte is 136 or 53; the
+  // minimum over the stretch is 0 when some 136 is followed by one of them.
+  // It says nothing of 136s alone: the scan asks memchr for those.
+  static constexpr size_t stretch = 8 * blockLength;
   [[WEXAIMGR_AVX512_TARGET]] static unsigned plainPair(const uint8_t* bytes) {
-    const __m512i v136 = _mm512_set1_epi8(char(136)), v53 = _mm512_set1_epi8(53);
-    __m512i x0 = _mm512_loadu_si512(bytes), x1 = _mm512_loadu_si512(bytes + 64);
-    __m512i y0 = _mm512_loadu_si512(bytes + 1), y1 = _mm512_loadu_si512(bytes + 65);
-    uint64_t is0 = _mm512_cmpeq_epi8_mask(x0, v136), is1 = _mm512_cmpeq_epi8_mask(x1, v136);
-    uint64_t next0 = _mm512_cmpeq_epi8_mask(y0, v136) | _mm512_cmpeq_epi8_mask(y0, v53);
-    uint64_t next1 = _mm512_cmpeq_epi8_mask(y1, v136) | _mm512_cmpeq_epi8_mask(y1, v53);
-    return unsigned(((is0 & next0) | (is1 & next1)) == 0) * plainBit +
-           unsigned((is0 | is1) == 0) * no136Bit;
+    const __m512i v136 = _mm512_set1_epi8(char(136));
+    const __m512i map = _mm512_set1_epi64(int64_t(linkByteMap.matrix));
+    __m512i least = _mm512_set1_epi8(-1);
+    for (unsigned i = 0; i < stretch; i += blockLength) {
+      __m512i x = _mm512_loadu_si512(bytes + i), y = _mm512_loadu_si512(bytes + i + 1);
+      __m512i mapped = _mm512_gf2p8affine_epi64_epi8(y, map, linkByteMap.constant);
+      // (x ^ 136) | mapped: 0 where x is 136 and y is 136 or 53
+      least = _mm512_min_epu8(least, _mm512_ternarylogic_epi32(x, v136, mapped, 0xBE));
+    }
+    return unsigned(_mm512_test_epi8_mask(least, least) == ~uint64_t(0)) * plainBit;
   }
   [[WEXAIMGR_AVX512_TARGET]] static bool sameBlock(const uint8_t* a, const uint8_t* b) {
     return _mm512_cmpneq_epi8_mask(_mm512_loadu_si512(a), _mm512_loadu_si512(b)) == 0;
@@ -606,7 +648,8 @@ MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
 
 MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
 #ifdef WEXAIMGR_AVX512_BLOCKS
-  static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul");
+  static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("gfni") &&
+                             __builtin_cpu_supports("pclmul");
   if (avx512) return scanAvx512(bytes, count);
 #endif
 #ifdef WEXAIMGR_AVX2_BLOCKS
