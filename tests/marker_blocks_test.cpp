@@ -197,6 +197,71 @@ void checkLinksInLongStretches(Checker& checker) {
   }
 }
 
+// Long dense inputs, over many blocks: bytes drawn from the marker's bytes
+// (with and without others, or mostly 136s) or chained marker prefixes,
+// with every whole marker broken in half of them and then one put back
+// late, after a few other bytes so that the blocks start anywhere.
+void checkLongDenseInputs(Checker& checker) {
+  std::mt19937 rng(3);
+  const Bytes links[] = {{136}, {136, 53}, {136, 53, 0}};
+  for (int round = 0; round < 6000; ++round) {
+    size_t length = 512 + rng() % 3600;
+    Bytes input(rng() % 130, other);
+    int shape = round % 4;
+    while (input.size() < length) {
+      if (shape == 3) {
+        const Bytes& link = links[rng() % 3];
+        input.insert(input.end(), link.begin(), link.end());
+        if (rng() % 500 == 0) input.push_back(other);
+        continue;
+      }
+      unsigned pick = rng() % 8;
+      uint8_t byte = shape == 0   ? alphabet[pick % 4]
+                     : shape == 1 ? alphabet[pick % 3]
+                     : pick < 7   ? 136
+                                  : alphabet[rng() % 4];
+      input.push_back(byte);
+    }
+    if (round % 2 == 0) {
+      for (size_t i = 0; i + 4 <= input.size(); ++i)
+        if (std::equal(markerBytes, markerBytes + 4, input.begin() + long(i))) input[i + 3] = other;
+      if (round % 4 == 0) {
+        size_t at = input.size() / 2 + rng() % (input.size() / 2 - 4);
+        std::copy(markerBytes, markerBytes + 4, input.begin() + long(at));
+      }
+    }
+    checker.check(input);
+    if (checker.differences > 0 && !checker.report) return;
+  }
+}
+
+// One chain of random links over hundreds of bytes, closed by the rest of
+// a marker and followed by other bytes, so that whether the marker is found
+// depends on every link before it: after other bytes of any length, and
+// after a block whose attempts from its 136s run into the chain (the
+// chain's first 136 taken as their failing byte).
+void checkChainsAcrossGroups(Checker& checker) {
+  std::mt19937 rng(9);
+  const Bytes links[] = {{136}, {136, 53}, {136, 53, 0}};
+  const Bytes leads[] = {{}, {136}, {136, 53}, {136, 53, 0}};
+  for (size_t length = 480; length < 1700; length += 3) {
+    Bytes chain;
+    while (chain.size() < length) {
+      const Bytes& link = links[rng() % 3];
+      chain.insert(chain.end(), link.begin(), link.end());
+    }
+    chain.insert(chain.end(), {136, 53, 0, 0});
+    chain.insert(chain.end(), 600, other);
+    for (const Bytes& lead : leads) {
+      Bytes input(lead.empty() ? length % 131 : 64 - lead.size(), other);
+      if (!lead.empty()) input[0] = 136;
+      input.insert(input.end(), lead.begin(), lead.end());
+      input.insert(input.end(), chain.begin(), chain.end());
+      checker.check(input);
+    }
+  }
+}
+
 // Random mixtures of marker prefixes, uniform random bytes, and the
 // mixtures after long stretches without a 136.
 void checkRandomInputs(Checker& checker, uint32_t seed) {
@@ -235,6 +300,8 @@ TEST(MarkerBlocks, RunsAndChainsGiveTheByteByByteAttempts) {
   checkRunsAndChains(checker);
   checkRepeats(checker);
   checkLinksInLongStretches(checker);
+  checkLongDenseInputs(checker);
+  checkChainsAcrossGroups(checker);
   checkRandomInputs(checker, 11);
 }
 

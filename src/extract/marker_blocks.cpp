@@ -197,6 +197,7 @@ struct BaseBlocks {
   static uint64_t bits0(const Loaded& block) { return equalMask(block, 0); }
   static uint64_t runningXor(uint64_t x) { return prefixXor(x); }
   static constexpr size_t stretch = 2 * blockLength;
+  static constexpr bool groups = false;
   static unsigned plainPair(const uint8_t* bytes) { return plainPairOf(bytes); }
   static bool sameBlock(const uint8_t* a, const uint8_t* b) {
     return __builtin_memcmp(a, b, blockLength) == 0;
@@ -347,6 +348,19 @@ template <typename K>
   return {false, base - open, base};
 }
 
+// Where the kernel has them, eight blocks at a time while that many are at
+// hand; single blocks otherwise.
+constexpr size_t groupLength = 8 * blockLength;
+
+template <typename K>
+[[gnu::always_inline]] inline DenseEnd denseRun(const uint8_t* bytes, size_t count, size_t base,
+                                                size_t skipped) {
+  if constexpr (K::groups) {
+    if (count - base >= groupLength) return K::denseGroups(bytes, count, base, skipped);
+  }
+  return denseBlocks<K>(bytes, count, base, skipped);
+}
+
 enum class Attempt : uint8_t { Failed, Found, RunsPast };
 
 // The attempt that starts with the 136 at bytes[at]; next: where the next
@@ -489,7 +503,7 @@ template <typename K>
     }
     // Dense last bytes: attempt by attempt.
     if (tail) return attemptsOneByOne(bytes, count, start);
-    DenseEnd run = denseBlocks<K>(bytes, count, base, skipped);
+    DenseEnd run = denseRun<K>(bytes, count, base, skipped);
     if (run.found) return {true, run.at};
     start = run.at;
     base = run.base - blockLength;  // the loop steps to run.base
@@ -521,6 +535,7 @@ struct Avx2Blocks {
     return equal(block, _mm256_setzero_si256());
   }
   static constexpr size_t stretch = 2 * blockLength;
+  static constexpr bool groups = false;
   [[gnu::target("avx2,pclmul")]] static unsigned plainPair(const uint8_t* bytes) {
     const __m256i v136 = _mm256_set1_epi8(char(136)), v53 = _mm256_set1_epi8(53);
     __m256i linked = _mm256_setzero_si256(), any = _mm256_setzero_si256();
@@ -586,7 +601,8 @@ constexpr ByteMap linkByteMap = makeLinkByteMap();
 static_assert(mapByte(136) == linkByteMap.constant, "53 and 136 map alike");
 
 // A whole block to a compare, its mask straight from the compare.
-#define WEXAIMGR_AVX512_TARGET gnu::target("avx512f,avx512bw,gfni,pclmul")
+#define WEXAIMGR_AVX512_TARGET \
+  gnu::target("avx512f,avx512bw,avx512dq,avx512vbmi2,gfni,pclmul,vpclmulqdq")
 struct Avx512Blocks {
   // Held in memory between the calls, so that no call passes a vector.
   struct Loaded {
@@ -609,6 +625,9 @@ struct Avx512Blocks {
   // minimum over the stretch is 0 when some 136 is followed by one of them.
   // It says nothing of 136s alone: the scan asks memchr for those.
   static constexpr size_t stretch = 8 * blockLength;
+  static constexpr bool groups = true;
+  [[WEXAIMGR_AVX512_TARGET]] static DenseEnd denseGroups(const uint8_t* bytes, size_t count,
+                                                         size_t base, size_t skipped);
   [[WEXAIMGR_AVX512_TARGET]] static unsigned plainPair(const uint8_t* bytes) {
     const __m512i v136 = _mm512_set1_epi8(char(136));
     const __m512i map = _mm512_set1_epi64(int64_t(linkByteMap.matrix));
@@ -630,6 +649,176 @@ struct Avx512Blocks {
   }
 };
 
+// GCC 12 warns of the undefined vector that some AVX-512 intrinsics pass
+// for the lanes they leave alone, which are none here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// Dense bytes, eight blocks to a step: lane i of a vector holds block i's
+// masks, and the starts are worked out for all eight at once.
+//
+// The starts among the 136s, another way. The 136s that a link reaches
+// (see the top of this file) are chained; the others are roots. The member
+// before a chained 136 is the 136 before it in the bytes (a link's inner
+// bytes are 53s and 0s), so the 136s from one root up to the next form a
+// chain in byte order, and along it the starts alternate from the root,
+// which is one. So a 136 is a start when the count of 136s from its root
+// to it is odd: with P the running parity of the 136s, S = ~(P ^ G), where
+// G is P at the chain's root, spread over the chain by one addition that
+// carries through the positions that are no root. The chain still open at
+// a block's end reaches into the next block as one bit (G ^ P at its last
+// byte); the blocks of a group pass it on through three steps over eight
+// bits, and only that last step and what follows from it wait for the
+// group before. The masks of the next group, and everything of its that
+// waits for nothing, are made while this group is finished.
+namespace groups {
+
+// The three masks of eight blocks, in memory: moving them from mask
+// registers into vector lanes through memory is cheap when they are stored
+// a group ahead of their use.
+struct GroupMasks {
+  alignas(64) uint64_t of136[8];
+  alignas(64) uint64_t of53[8];
+  alignas(64) uint64_t of0[8];
+};
+
+[[WEXAIMGR_AVX512_TARGET]] inline void storeMasks(const uint8_t* bytes, GroupMasks& masks) {
+  const __m512i v136 = _mm512_set1_epi8(char(136)), v53 = _mm512_set1_epi8(53);
+  for (unsigned i = 0; i < 8; ++i) {
+    __m512i block = _mm512_loadu_si512(bytes + blockLength * i);
+    _store_mask64(reinterpret_cast<__mmask64*>(&masks.of136[i]),
+                  _mm512_cmpeq_epi8_mask(block, v136));
+    _store_mask64(reinterpret_cast<__mmask64*>(&masks.of53[i]), _mm512_cmpeq_epi8_mask(block, v53));
+    _store_mask64(reinterpret_cast<__mmask64*>(&masks.of0[i]),
+                  _mm512_testn_epi8_mask(block, block));
+  }
+}
+
+// What a group gives before the chain open into it is known.
+struct Resolved {
+  __m512i e136;
+  __m512i parityFromRoot;  // P ^ G, as if no chain reached into the group
+  __m512i firstRun;        // the positions before a block's first root
+  __m512i markerAt;        // 136 53 0 0 from here, into the next block too
+  unsigned chainOut;       // per block: the chain open out of it, and
+  unsigned passes;         // whether the chain into the group reaches it
+  unsigned linked;         // per block: whether a 136 is followed by 136 or 53
+};
+
+// last136, last53, last0: the masks of the block before the group.
+[[WEXAIMGR_AVX512_TARGET]] inline Resolved resolve(const GroupMasks& masks, uint64_t last136,
+                                                   uint64_t last53, uint64_t last0) {
+  const __m512i ones = _mm512_set1_epi64(-1), one = _mm512_set1_epi64(1);
+  const __m512i none = _mm512_setzero_si512();
+  __m512i e136 = _mm512_load_si512(masks.of136), e53 = _mm512_load_si512(masks.of53);
+  __m512i e0 = _mm512_load_si512(masks.of0);
+  // Each block's masks with those of the block before it, for the bytes
+  // before its first: bit j of byNis is byte j - N.
+  __m512i before136 = _mm512_alignr_epi64(e136, _mm512_set1_epi64(int64_t(last136)), 7);
+  __m512i before53 = _mm512_alignr_epi64(e53, _mm512_set1_epi64(int64_t(last53)), 7);
+  __m512i before0 = _mm512_alignr_epi64(e0, _mm512_set1_epi64(int64_t(last0)), 7);
+  __m512i by1is136 = _mm512_shldi_epi64(e136, before136, 1);
+  __m512i by2is136 = _mm512_shldi_epi64(e136, before136, 2);
+  __m512i by3is136 = _mm512_shldi_epi64(e136, before136, 3);
+  __m512i by1is53 = _mm512_shldi_epi64(e53, before53, 1);
+  __m512i by2is53 = _mm512_shldi_epi64(e53, before53, 2);
+  __m512i by1is0 = _mm512_shldi_epi64(e0, before0, 1);
+  __m512i link12 = _mm512_ternarylogic_epi64(by1is136, by2is136, by1is53, 0xF8);  // a | b & c
+  __m512i link3 = _mm512_ternarylogic_epi64(by3is136, by2is53, by1is0, 0x80);     // a & b & c
+  __m512i noRoot = _mm512_ternarylogic_epi64(link12, link3, e136, 0xFD);          // a | b | ~c
+  __m512i parityLow = _mm512_clmulepi64_epi128(e136, ones, 0x00);
+  __m512i parityHigh = _mm512_clmulepi64_epi128(e136, ones, 0x01);
+  __m512i parity = _mm512_unpacklo_epi64(parityLow, parityHigh);
+  __m512i oddRoots = _mm512_andnot_si512(noRoot, parity);
+  __m512i spread =
+      _mm512_add_epi64(noRoot, _mm512_and_si512(_mm512_slli_epi64(oddRoots, 1), noRoot));
+  Resolved group;
+  group.e136 = e136;
+  // P ^ ((P & ~noRoot) | (noRoot & ~spread)), which is P ^ G
+  group.parityFromRoot = _mm512_ternarylogic_epi64(parity, noRoot, spread, 0x84);
+  group.firstRun = _mm512_andnot_si512(_mm512_add_epi64(noRoot, one), noRoot);
+  __m512i after53 = _mm512_alignr_epi64(none, e53, 1), after0 = _mm512_alignr_epi64(none, e0, 1);
+  group.markerAt = _mm512_ternarylogic_epi64(_mm512_shrdi_epi64(e53, after53, 1),
+                                             _mm512_shrdi_epi64(e0, after0, 2),
+                                             _mm512_shrdi_epi64(e0, after0, 3), 0x80);
+  __m512i linked = _mm512_ternarylogic_epi64(by1is136, e136, e53, 0xE0);  // a & (b | c)
+  group.linked = _cvtmask8_u32(_mm512_test_epi64_mask(linked, linked));
+  // The chain out of block i is h_i ^ (f_i & the chain into it): composed
+  // over the blocks in three steps, from the chain into the group.
+  unsigned out = _cvtmask8_u32(_mm512_movepi64_mask(group.parityFromRoot));
+  unsigned through = _cvtmask8_u32(_mm512_movepi64_mask(group.firstRun));
+  for (unsigned step = 1; step < 8; step *= 2) {
+    out ^= through & out << step;
+    through &= through << step | ((1u << step) - 1);
+  }
+  group.chainOut = out;
+  group.passes = through;
+  return group;
+}
+
+// The attempt still open at a block's end, as denseBlocks carries it.
+inline uint64_t openAttempt(uint64_t starts, uint64_t e136, uint64_t e53, uint64_t e0) {
+  uint64_t pair = e136 & e53 >> 1, triple = pair & e0 >> 2;
+  uint64_t ends = uint64_t(1) << 63 | (pair & uint64_t(1) << 62) | (triple & uint64_t(1) << 61);
+  return (starts & ends) >> 61;
+}
+
+}  // namespace groups
+
+DenseEnd Avx512Blocks::denseGroups(const uint8_t* bytes, size_t count, size_t base,
+                                   size_t skipped) {
+  using namespace groups;
+  GroupMasks masks[3];
+  storeMasks(bytes + base, masks[0]);
+  masks[0].of136[0] &= ~uint64_t(0) << skipped;
+  if (count - base >= 2 * groupLength) storeMasks(bytes + base + groupLength, masks[1]);
+  Resolved group = resolve(masks[0], 0, 0, 0);
+  unsigned chainIn = 0;  // a chain open into the group: its next 136 starts
+  uint64_t carry = 0;    // the attempt open into the group
+  for (unsigned at = 0; count - base >= groupLength; base += groupLength) {
+    unsigned next = at == 2 ? 0 : at + 1;
+    if (count - base >= 3 * groupLength)
+      storeMasks(bytes + base + 2 * groupLength, masks[next == 2 ? 0 : next + 1]);
+    Resolved following = {};
+    if (count - base >= 2 * groupLength)
+      following = resolve(masks[next], masks[at].of136[7], masks[at].of53[7], masks[at].of0[7]);
+    const GroupMasks& these = masks[at];
+    unsigned outcome =
+        carriedOutcomes
+            .of[(these.of136[0] & 7) | (these.of53[0] & 7) << 3 | (these.of0[0] & 7) << 6];
+    if ((outcome >> (8 + carry) & 1) != 0) return {true, base + lowestBit(carry) + 1, base};
+    unsigned out = (group.chainOut ^ (group.passes & (0u - chainIn))) & 0xFF;
+    unsigned into = (out << 1 | chainIn) & 0xFF;  // per block: the chain into it
+    __m512i chains = _mm512_movm_epi64(_cvtu32_mask8(into));
+    __m512i fromRoot = _mm512_ternarylogic_epi64(group.parityFromRoot, group.firstRun, chains,
+                                                 0x78);  // a ^ (b & c)
+    __m512i starts = _mm512_andnot_si512(fromRoot, group.e136);
+    unsigned found = _cvtmask8_u32(_mm512_test_epi64_mask(starts, group.markerAt));
+    if (found != 0) {
+      alignas(64) uint64_t markers[8];
+      _mm512_store_si512(markers, _mm512_and_si512(starts, group.markerAt));
+      unsigned block = unsigned(__builtin_ctz(found));
+      return {true, base + blockLength * block + lowestBit(markers[block]) + 4, base};
+    }
+    uint64_t lastStarts = uint64_t(_mm_extract_epi64(_mm512_extracti64x2_epi64(starts, 3), 1));
+    carry = openAttempt(lastStarts, these.of136[7], these.of53[7], these.of0[7]);
+    chainIn = out >> 7 & 1;
+    // Back to the cheaper steps once no 136 is followed by 136 or 53 and
+    // nothing is open.
+    if ((group.linked | carry) == 0) {
+      base += groupLength;
+      return {false, base, base};
+    }
+    group = following;
+    at = next;
+  }
+  size_t open = carry == 4 ? 1 : carry == 2 ? 2 : carry == 1 ? 3 : 0;
+  return {false, base - open, base};
+}
+
+#pragma GCC diagnostic pop
+
 [[WEXAIMGR_AVX512_TARGET]] MarkerBlocksEnd scanAvx512(const uint8_t* bytes, size_t count) {
   return scanWith<Avx512Blocks>(bytes, count);
 }
@@ -648,8 +837,10 @@ MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
 
 MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
 #ifdef WEXAIMGR_AVX512_BLOCKS
-  static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("gfni") &&
-                             __builtin_cpu_supports("pclmul");
+  static const bool avx512 =
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
+      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("gfni") &&
+      __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("vpclmulqdq");
   if (avx512) return scanAvx512(bytes, count);
 #endif
 #ifdef WEXAIMGR_AVX2_BLOCKS
