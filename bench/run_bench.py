@@ -7,6 +7,8 @@ where they are installed, on inputs it makes itself (the same bytes every time):
     all136    256 MiB of byte 136
     chain4    256 MiB of 88 35 00 01 repeated
     chain3    256 MiB of 88 35 00 repeated
+    dense     256 MiB of 136, 53 and 0 at random, no marker
+    links     256 MiB of one chain: 88, 88 35 and 88 35 00 in random order
     late       64 MiB with both markers in its last 100 KiB
     random1g    1 GiB of uniform random bytes, no marker
     tiny        1 KiB without a marker
@@ -50,7 +52,8 @@ MARKER = b"\x88\x35\x00\x00"
 # name, size, the largest ratio to cat (None: none), whether the carvers must be slower
 INPUTS = [("no136", 256 * MIB, 1.25, False), ("random", 256 * MIB, 1.25, False),
           ("all136", 256 * MIB, 1.6, False), ("chain4", 256 * MIB, 1.6, False),
-          ("chain3", 256 * MIB, 1.6, False), ("late", 64 * MIB, 1.25, False),
+          ("chain3", 256 * MIB, 1.6, False), ("dense", 256 * MIB, 1.6, False),
+          ("links", 256 * MIB, 1.6, False), ("late", 64 * MIB, 1.25, False),
           ("random1g", 1024 * MIB, 1.3, False), ("tiny", 1 * KIB, None, False),
           ("small", 64 * KIB, None, False), ("early", 1 * MIB, 1.1, True)]
 PEAK_MEMORY_KIB = 2 * 1024
@@ -81,6 +84,17 @@ def input_bytes(name, size):
         return repeated(b"\x88\x35\x00\x01", size)
     if name == "chain3":
         return repeated(b"\x88\x35\x00", size)
+    if name in ("dense", "links"):
+        # A mebibyte that does not repeat within itself, over and over.
+        import random
+        rng, unit = random.Random(4), bytearray()
+        while len(unit) < MIB:
+            if name == "dense":
+                unit.append(rng.choice(b"\x88\x35\x00"))
+            else:
+                unit += rng.choice((b"\x88", b"\x88\x35", b"\x88\x35\x00"))
+        data = repeated(bytes(unit[:MIB]) if name == "dense" else bytes(unit), size)
+        return data.replace(MARKER, b"\x88\x35\x00\x35").replace(MARKER, b"\x88\x35\x00\x35")
     if name == "tiny":
         return make_sample.filler(size, 3)
     if name == "late":
