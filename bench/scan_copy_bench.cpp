@@ -17,8 +17,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Bytes without 136, uniform random bytes, all 136, and 136 53 0 repeated.
-enum class Filler { NoMarkerByte, Uniform, All136, Chain };
+// Bytes without 136, uniform random bytes, all 136, 136 53 0 repeated, and
+// 136, 53 and 0 at random.
+enum class Filler { NoMarkerByte, Uniform, All136, Chain, Dense };
 
 Bytes randomBytes(size_t size, Filler filler) {
   std::mt19937 rng(1);
@@ -31,6 +32,7 @@ Bytes randomBytes(size_t size, Filler filler) {
     if (filler == Filler::NoMarkerByte && byte == 136) byte = 137;
     if (filler == Filler::All136) byte = 136;
     if (filler == Filler::Chain) byte = chain[i % 3];
+    if (filler == Filler::Dense) byte = chain[any(rng) % 3];
   }
   // No whole marker, so that the scan runs to the end.
   for (size_t i = 0; i + 4 <= size; ++i) {
@@ -79,6 +81,7 @@ BENCHMARK(firstScan)
     ->Args({64 * 1024, 0, 1})
     ->Args({64 * 1024, 0, 2})
     ->Args({64 * 1024, 0, 3})
+    ->Args({64 * 1024, 0, 4})
     ->Args({1024, 1, 1})
     ->Unit(benchmark::kMillisecond);
 

@@ -29,14 +29,19 @@
 // of 136s alone, and a block that repeats one already read with the same
 // carry into it, need no reading at all.
 //
+// With AVX-512, dense bytes go eight blocks at a time instead, their starts
+// found another way (denseGroups), at the same speed whatever they hold.
+//
 // Most bytes of most inputs need less. Where no 136 is followed by 136 or
 // 53, every 136 starts an attempt that fails on the next byte, and that byte
 // is no 136: taking it as an attempt of its own gives the same. Such stretches
-// are passed 128 bytes to a vector test, and long stretches without any 136
-// are left to memchr. A block with a 136 or two is done attempt by attempt
-// from its 136s; only denser blocks (runs and chains of marker prefixes) take
-// the masks, block after block while they stay dense. Where the bytes at
-// hand end, the attempt still open is left to the reads.
+// are passed 128 bytes (with AVX-512, 512) to a vector test; the bytes
+// before the first 136, and (but for AVX-512, whose test runs near its
+// speed) long stretches without any 136, are left to memchr. A block with a
+// 136 or two is done attempt by attempt from its 136s; only denser blocks
+// (runs and chains of marker prefixes) take the masks, block after block
+// while they stay dense. Where the bytes at hand end, the attempt still
+// open is left to the reads.
 #include "extract/marker_blocks.h"
 
 // The 16-bit DOS program has no 64-bit registers: each mask step there is
