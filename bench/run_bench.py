@@ -137,6 +137,7 @@ def commands(program, work, layout, path):
 
 
 def time_with_hyperfine(work, runs, entries):
+    """The times of each entry's runs, in seconds, one list per entry."""
     report = os.path.join(work, "hyperfine.json")
     argv = ["hyperfine", "-N", "--style", "none", "--warmup", "3", "--runs", str(runs),
             "--export-json", report]
@@ -148,7 +149,23 @@ def time_with_hyperfine(work, runs, entries):
     if done.returncode != 0:
         sys.exit("hyperfine failed: " + done.stderr.decode(errors="replace"))
     with open(report) as f:
-        return [r["median"] for r in json.load(f)["results"]]
+        return [r["times"] for r in json.load(f)["results"]]
+
+
+def side_by_side(timer, work, runs, entries, rounds=3):
+    """Medians over runs split into rounds, the entries' order turned around
+    from one round to the next: a spell of load on the machine then falls
+    on each of them alike."""
+    times = [[] for _ in entries]
+    order = list(range(len(entries)))
+    for round_ in range(rounds):
+        share = runs // rounds + (1 if round_ < runs % rounds else 0)
+        if share == 0:
+            continue
+        for i, got in zip(order, timer(work, share, [entries[i] for i in order])):
+            times[i] += got
+        order.reverse()
+    return [statistics.median(t) for t in times]
 
 
 def run_once(work, command):
@@ -178,7 +195,8 @@ def peak_memory(work, command):
 
 
 def time_by_hand(work, runs, entries):
-    medians = []
+    """The times of each entry's runs, in seconds, one list per entry."""
+    results = []
     for _, command, out in entries:
         times = []
         for i in range(runs + 3):
@@ -187,8 +205,8 @@ def time_by_hand(work, runs, entries):
             seconds = run_once(work, command)
             if i >= 3:
                 times.append(seconds)
-        medians.append(statistics.median(times))
-    return medians
+        results.append(times)
+    return results
 
 
 def main():
@@ -203,7 +221,7 @@ def main():
     work = args.work or tempfile.mkdtemp(prefix="wexa-bench-")
     os.makedirs(work, exist_ok=True)
     timer = time_with_hyperfine if shutil.which("hyperfine") else time_by_hand
-    print("inputs in %s; timing with %s, medians of %d runs (carvers %d)" %
+    print("inputs in %s; timing with %s, medians of %d runs in 3 rounds (carvers %d)" %
           (work, "hyperfine" if timer is time_with_hyperfine else "this script", args.runs,
            args.carver_runs))
     inputs = INPUTS
@@ -217,13 +235,13 @@ def main():
     for name, _, limit, beat_carvers in inputs:
         warm(paths[name])
         entries = commands(program, work, name, paths[name])
-        side_by_side = entries[:2]
-        medians = dict(zip([label for label, _, _ in side_by_side],
-                           timer(work, args.runs, side_by_side)))
+        pair = entries[:2]
+        medians = dict(zip([label for label, _, _ in pair],
+                           side_by_side(timer, work, args.runs, pair)))
         carvers = entries[2:]
         if carvers and args.carver_runs > 0:
             medians.update(zip([label for label, _, _ in carvers],
-                               timer(work, args.carver_runs, carvers)))
+                               side_by_side(timer, work, args.carver_runs, carvers, rounds=1)))
         peaks = [peak_memory(work, entries[0][1]) for _ in range(3)]
         peak = None if None in peaks else max(peaks)
         ours, cat = medians["wexaimgr"], medians["cat"]
