@@ -57,6 +57,7 @@
 #endif
 #if defined(__x86_64__) && !defined(WEXAIMGR_MEMCHR_BLOCKS) && \
     !defined(WEXAIMGR_PORTABLE_BLOCKS) && !defined(WEXAIMGR_BASELINE_BLOCKS)
+#include <cpuid.h>
 #include <immintrin.h>
 #define WEXAIMGR_AVX2_BLOCKS 1
 // Not on Windows, whose compiler keeps the stack aligned for no vector of
@@ -840,18 +841,43 @@ MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
 
 #else
 
-MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
-#ifdef WEXAIMGR_AVX512_BLOCKS
-  static const bool avx512 =
-      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
-      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("gfni") &&
-      __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("vpclmulqdq");
-  if (avx512) return scanAvx512(bytes, count);
+#ifdef WEXAIMGR_AVX2_BLOCKS
+
+// What the processor and the system offer, asked of cpuid itself: two of
+// its leaves and the register state the system saves. The compiler's own
+// check asks a dozen questions at every start, and in a virtual machine
+// each of them is slow (about 3 microseconds here: a tenth of a small run).
+struct VectorSupport {
+  bool avx2;
+  bool avx512;
+};
+
+VectorSupport vectorSupport() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid_max(0, nullptr) < 7 || __get_cpuid(1, &a, &b, &c, &d) == 0) return {};
+  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0 || (c & bit_PCLMUL) == 0) return {};
+  unsigned saved = 0, savedHigh = 0;  // XCR0: which registers the system saves
+  __asm__("xgetbv" : "=a"(saved), "=d"(savedHigh) : "c"(0));
+  bool ymm = (saved & 0x06) == 0x06, zmm = (saved & 0xE6) == 0xE6;
+  __cpuid_count(7, 0, a, b, c, d);
+  VectorSupport support;
+  support.avx2 = ymm && (b & bit_AVX2) != 0;
+  support.avx512 = zmm && (b & bit_AVX512F) != 0 && (b & bit_AVX512DQ) != 0 &&
+                   (b & bit_AVX512BW) != 0 && (c & bit_AVX512VBMI2) != 0 && (c & bit_GFNI) != 0 &&
+                   (c & bit_VPCLMULQDQ) != 0;
+  return support;
+}
+
 #endif
+
+MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
 #ifdef WEXAIMGR_AVX2_BLOCKS
   // Chosen once: every x86-64 has SSE2, most have AVX2 as well.
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
-  if (avx2) return scanAvx2(bytes, count);
+  static const VectorSupport support = vectorSupport();
+#ifdef WEXAIMGR_AVX512_BLOCKS
+  if (support.avx512) return scanAvx512(bytes, count);
+#endif
+  if (support.avx2) return scanAvx2(bytes, count);
 #endif
   return scanWith<BaseBlocks>(bytes, count);
 }
