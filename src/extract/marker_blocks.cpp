@@ -443,6 +443,9 @@ template <typename K>
   size_t start = size_t(static_cast<const uint8_t*>(first136) - bytes);
   uint8_t last[blockLength];
   unsigned withoutA136 = 0;  // plain stretches in a row that held no 136
+  // The end of the last stretch that failed the test: its blocks are not
+  // tested again, but gone through one by one.
+  size_t stretchFailedBefore = 0;
   for (size_t base = start;; base += blockLength) {
     // An attempt still open at the end of the block before.
     if (start < base) {
@@ -459,7 +462,7 @@ template <typename K>
     // Stretches where no 136 is followed by 136 or 53, 128 bytes at a time;
     // after 2 KiB without a 136, memchr finds the next one, every byte
     // before it an attempt of its own.
-    if (start == base) {
+    if (start == base && base >= stretchFailedBefore) {
       for (;;) {
         if (withoutA136 * K::stretch >= 2048) {
           withoutA136 = 0;
@@ -469,7 +472,10 @@ template <typename K>
         }
         if (count - base <= K::stretch) break;
         unsigned pair = K::plainPair(bytes + base);
-        if ((pair & plainBit) == 0) break;
+        if ((pair & plainBit) == 0) {
+          stretchFailedBefore = base + K::stretch;
+          break;
+        }
         withoutA136 = (withoutA136 + 1) * (pair >> 1);
         base += K::stretch;
       }
