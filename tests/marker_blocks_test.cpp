@@ -48,11 +48,12 @@ MarkerBlocksEnd triesTheFailingByteAgain(const uint8_t* bytes, size_t count) {
   return {false, count};
 }
 
-// The block scan over each 64 bytes on their own: nothing carried over.
-MarkerBlocksEnd forgetsTheBlockBefore(const uint8_t* bytes, size_t count) {
+// The block scan over each `span` bytes on their own: nothing carried over.
+template <size_t span>
+MarkerBlocksEnd forgetsWhatCameBefore(const uint8_t* bytes, size_t count) {
   size_t at = 0;
-  for (; count - at > 64; at += 64) {
-    MarkerBlocksEnd end = scanMarkerBlocks(bytes + at, 64);
+  for (; count - at > span; at += span) {
+    MarkerBlocksEnd end = scanMarkerBlocks(bytes + at, span);
     if (end.found) return {true, at + end.taken};
   }
   MarkerBlocksEnd end = scanMarkerBlocks(bytes + at, count - at);
@@ -311,7 +312,7 @@ TEST(MarkerBlocks, TheCasesCatchABrokenScan) {
     Scanner scan;
   };
   for (Broken broken : {Broken{"tries the failing byte again", triesTheFailingByteAgain},
-                        Broken{"forgets the block before", forgetsTheBlockBefore}}) {
+                        Broken{"forgets the block before", forgetsWhatCameBefore<64>}}) {
     SCOPED_TRACE(broken.what);
     Checker shortInputs{broken.scan, false};
     checkEveryShortInput(shortInputs);
@@ -320,6 +321,10 @@ TEST(MarkerBlocks, TheCasesCatchABrokenScan) {
     EXPECT_GT(shortInputs.differences, 0);
     EXPECT_GT(chains.differences, 0);
   }
+  // Chains over many blocks: a scan that forgets the eight blocks before.
+  Checker longChains{forgetsWhatCameBefore<512>, false};
+  checkChainsAcrossGroups(longChains);
+  EXPECT_GT(longChains.differences, 0);
 }
 
 }  // namespace
