@@ -354,15 +354,23 @@ template <typename K>
   return {false, base - open, base};
 }
 
-// Where the kernel has them, eight blocks at a time while that many are at
-// hand; single blocks otherwise.
-constexpr size_t groupLength = 8 * blockLength;
+// Whether the block at base repeats the one three before, where the bytes
+// repeat every 1, 2, 3, 4, 6, 8, ... bytes: the AVX2 kernel does such bytes
+// faster block by block (see denseBlocks) than in groups.
+template <typename K>
+[[gnu::always_inline]] inline bool repeatsABlockBefore(const uint8_t* bytes, size_t base) {
+  return K::repeatsByBlocks && base >= 3 * blockLength &&
+         K::sameBlock(bytes + base, bytes + base - 3 * blockLength);
+}
 
+// Where the kernel has them, a group of blocks at a time while that many
+// are at hand and the bytes do not repeat; single blocks otherwise.
 template <typename K>
 [[gnu::always_inline]] inline DenseEnd denseRun(const uint8_t* bytes, size_t count, size_t base,
                                                 size_t skipped) {
   if constexpr (K::groups) {
-    if (count - base >= groupLength) return K::denseGroups(bytes, count, base, skipped);
+    if (count - base >= K::groupLength && !repeatsABlockBefore<K>(bytes, base))
+      return K::denseGroups(bytes, count, base, skipped);
   }
   return denseBlocks<K>(bytes, count, base, skipped);
 }
@@ -524,6 +532,274 @@ template <typename K>
 
 #ifdef WEXAIMGR_AVX2_BLOCKS
 
+// GCC 12 warns of the undefined vector that some AVX-512 intrinsics pass
+// for the lanes they leave alone, which are none here; and of vectors that
+// the group steps, built for no vector extension of their own, would pass
+// to the lanes' functions by another convention: every one of those calls
+// is inlined into a function built for the lanes' extension.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Dense bytes, a group of blocks to a step (eight with AVX-512, four with
+// AVX2): lane i of a vector holds block i's masks, and the starts are
+// worked out for all of them at once.
+//
+// The starts among the 136s, another way. The 136s that a link reaches
+// (see the top of this file) are chained; the others are roots. The member
+// before a chained 136 is the 136 before it in the bytes (a link's inner
+// bytes are 53s and 0s), so the 136s from one root up to the next form a
+// chain in byte order, and along it the starts alternate from the root,
+// which is one. So a 136 is a start when the count of 136s from its root
+// to it is odd: with P the running parity of the 136s, S = ~(P ^ G), where
+// G is P at the chain's root, spread over the chain by one addition that
+// carries through the positions that are no root. The chain still open at
+// a block's end reaches into the next block as one bit (G ^ P at its last
+// byte); the blocks of a group pass it on in a few steps over a few bits,
+// and only that last step and what follows from it wait for the group
+// before. The masks of the group after next, and everything of the next
+// group that waits for nothing, are made while a group is finished.
+//
+// L: the lanes, with the vector operations named below.
+
+// The three masks of a group's blocks, in memory: moving them from where
+// the compares leave them into vector lanes through memory is cheap when
+// they are stored two groups ahead of their use.
+template <typename L>
+struct GroupMasks {
+  alignas(64) uint64_t of136[L::lanes];
+  alignas(64) uint64_t of53[L::lanes];
+  alignas(64) uint64_t of0[L::lanes];
+};
+
+// What a group gives before the chain open into it is known.
+template <typename L>
+struct ResolvedGroup {
+  typename L::Vector e136;
+  typename L::Vector parityFromRoot;  // P ^ G, as if no chain reached into the group
+  typename L::Vector firstRun;        // the positions before a block's first root
+  typename L::Vector markerAt;        // 136 53 0 0 from here, into the next block too
+  unsigned chainOut;                  // per block: the chain open out of it, and
+  unsigned passes;                    // whether the chain into the group reaches it
+  unsigned linked;                    // per block: whether a 136 is followed by 136 or 53
+};
+
+// last136, last53, last0: the masks of the block before the group. Into an
+// argument, not a result: no vector passes between functions.
+template <typename L>
+[[gnu::always_inline]] inline void resolveGroup(const GroupMasks<L>& masks, uint64_t last136,
+                                                uint64_t last53, uint64_t last0,
+                                                ResolvedGroup<L>& group) {
+  using Vector = typename L::Vector;
+  Vector e136 = L::load(masks.of136), e53 = L::load(masks.of53), e0 = L::load(masks.of0);
+  // Each block's masks with those of the block before it, for the bytes
+  // before its first: bit j of byNis is byte j - N.
+  Vector before136 = L::fromBefore(e136, last136), before53 = L::fromBefore(e53, last53);
+  Vector before0 = L::fromBefore(e0, last0);
+  Vector by1is136 = L::template shiftInBefore<1>(e136, before136);
+  Vector by2is136 = L::template shiftInBefore<2>(e136, before136);
+  Vector by3is136 = L::template shiftInBefore<3>(e136, before136);
+  Vector by1is53 = L::template shiftInBefore<1>(e53, before53);
+  Vector by2is53 = L::template shiftInBefore<2>(e53, before53);
+  Vector by1is0 = L::template shiftInBefore<1>(e0, before0);
+  Vector link12 = L::orAnd(by1is136, by2is136, by1is53);
+  Vector link3 = L::and3(by3is136, by2is53, by1is0);
+  Vector noRoot = L::orOrNot(link12, link3, e136);
+  Vector parity = L::runningParity(e136);
+  Vector oddRoots = L::without(parity, noRoot);
+  Vector spread = L::add(noRoot, L::and_(L::shiftLeft1(oddRoots), noRoot));
+  group.e136 = e136;
+  group.parityFromRoot = L::parityFromRoot(parity, noRoot, spread);
+  group.firstRun = L::without(noRoot, L::addOne(noRoot));
+  Vector after53 = L::fromAfter(e53), after0 = L::fromAfter(e0);
+  group.markerAt =
+      L::and3(L::template shiftInAfter<1>(e53, after53), L::template shiftInAfter<2>(e0, after0),
+              L::template shiftInAfter<3>(e0, after0));
+  group.linked = L::nonzeroLanes(L::andOr(by1is136, e136, e53));
+  // The chain out of block i is h_i ^ (f_i & the chain into it): composed
+  // over the blocks, from the chain into the group.
+  unsigned out = L::highBits(group.parityFromRoot), through = L::highBits(group.firstRun);
+  for (unsigned step = 1; step < L::lanes; step *= 2) {
+    out ^= through & out << step;
+    through &= through << step | ((1u << step) - 1);
+  }
+  group.chainOut = out;
+  group.passes = through;
+}
+
+// The attempt still open at a block's end, as denseBlocks carries it.
+inline uint64_t openAttempt(uint64_t starts, uint64_t e136, uint64_t e53, uint64_t e0) {
+  uint64_t pair = e136 & e53 >> 1, triple = pair & e0 >> 2;
+  uint64_t ends = uint64_t(1) << 63 | (pair & uint64_t(1) << 62) | (triple & uint64_t(1) << 61);
+  return (starts & ends) >> 61;
+}
+
+// Whole groups from base on, while the bytes stay dense and do not repeat,
+// as denseBlocks does them block by block (the same arguments and end). K:
+// the blocks' kernel, L: its lanes.
+template <typename K, typename L>
+[[gnu::always_inline]] inline DenseEnd denseGroupsWith(const uint8_t* bytes, size_t count,
+                                                       size_t base, size_t skipped) {
+  constexpr size_t length = L::lanes * blockLength;
+  constexpr unsigned allLanes = (1u << L::lanes) - 1;
+  GroupMasks<L> masks[3];
+  L::storeMasks(bytes + base, masks[0]);
+  masks[0].of136[0] &= ~uint64_t(0) << skipped;
+  if (count - base >= 2 * length) L::storeMasks(bytes + base + length, masks[1]);
+  ResolvedGroup<L> group, following;
+  resolveGroup<L>(masks[0], 0, 0, 0, group);
+  unsigned chainIn = 0;  // a chain open into the group: its next 136 starts
+  uint64_t carry = 0;    // the attempt open into the group
+  for (unsigned at = 0; count - base >= length; base += length) {
+    if (repeatsABlockBefore<K>(bytes, base)) break;
+    unsigned next = at == 2 ? 0 : at + 1;
+    if (count - base >= 3 * length)
+      L::storeMasks(bytes + base + 2 * length, masks[next == 2 ? 0 : next + 1]);
+    const GroupMasks<L>& these = masks[at];
+    if (count - base >= 2 * length) {
+      unsigned last = L::lanes - 1;
+      resolveGroup<L>(masks[next], these.of136[last], these.of53[last], these.of0[last], following);
+    }
+    unsigned outcome =
+        carriedOutcomes
+            .of[(these.of136[0] & 7) | (these.of53[0] & 7) << 3 | (these.of0[0] & 7) << 6];
+    if ((outcome >> (8 + carry) & 1) != 0) return {true, base + lowestBit(carry) + 1, base};
+    unsigned out = (group.chainOut ^ (group.passes & (0u - chainIn))) & allLanes;
+    unsigned into = (out << 1 | chainIn) & allLanes;  // per block: the chain into it
+    typename L::Vector fromRoot = L::xorAnd(group.parityFromRoot, group.firstRun, L::lanesOf(into));
+    typename L::Vector starts = L::without(group.e136, fromRoot);
+    unsigned found = L::nonzeroLanes(L::and_(starts, group.markerAt));
+    if (found != 0) {
+      alignas(64) uint64_t markers[L::lanes];
+      L::store(markers, L::and_(starts, group.markerAt));
+      unsigned block = unsigned(__builtin_ctz(found));
+      return {true, base + blockLength * block + lowestBit(markers[block]) + 4, base};
+    }
+    carry = openAttempt(L::lastLane(starts), these.of136[L::lanes - 1], these.of53[L::lanes - 1],
+                        these.of0[L::lanes - 1]);
+    chainIn = out >> (L::lanes - 1) & 1;
+    // Back to the cheaper steps once no 136 is followed by 136 or 53 and
+    // nothing is open.
+    if ((group.linked | carry) == 0) {
+      base += length;
+      return {false, base, base};
+    }
+    group = following;
+    at = next;
+  }
+  size_t open = carry == 4 ? 1 : carry == 2 ? 2 : carry == 1 ? 3 : 0;
+  return {false, base - open, base};
+}
+
+#define WEXAIMGR_AVX2_TARGET gnu::target("avx2,pclmul")
+
+// Four blocks to a group, in the four 64-bit lanes of an AVX2 vector.
+struct Avx2Lanes {
+  using Vector = __m256i;
+  static constexpr unsigned lanes = 4;
+  [[WEXAIMGR_AVX2_TARGET]] static void storeMasks(const uint8_t* bytes,
+                                                  GroupMasks<Avx2Lanes>& masks) {
+    const __m256i v136 = _mm256_set1_epi8(char(136)), v53 = _mm256_set1_epi8(53);
+    const __m256i v0 = _mm256_setzero_si256();
+    for (unsigned i = 0; i < 2 * lanes; ++i) {
+      __m256i half = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * i));
+      uint32_t bits136 = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(half, v136)));
+      uint32_t bits53 = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(half, v53)));
+      uint32_t bits0 = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(half, v0)));
+      __builtin_memcpy(reinterpret_cast<uint32_t*>(masks.of136) + i, &bits136, 4);
+      __builtin_memcpy(reinterpret_cast<uint32_t*>(masks.of53) + i, &bits53, 4);
+      __builtin_memcpy(reinterpret_cast<uint32_t*>(masks.of0) + i, &bits0, 4);
+    }
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i load(const uint64_t* at) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static void store(uint64_t* at, __m256i v) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), v);
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i fromBefore(__m256i v, uint64_t last) {
+    return _mm256_blend_epi32(_mm256_permute4x64_epi64(v, 0x90), _mm256_set1_epi64x(int64_t(last)),
+                              0x03);
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i fromAfter(__m256i v) {
+    return _mm256_blend_epi32(_mm256_permute4x64_epi64(v, 0x39), _mm256_setzero_si256(), 0xC0);
+  }
+  template <unsigned n>
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i shiftInBefore(__m256i v, __m256i before) {
+    return _mm256_or_si256(_mm256_slli_epi64(v, n), _mm256_srli_epi64(before, 64 - n));
+  }
+  template <unsigned n>
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i shiftInAfter(__m256i v, __m256i after) {
+    return _mm256_or_si256(_mm256_srli_epi64(v, n), _mm256_slli_epi64(after, 64 - n));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i and_(__m256i a, __m256i b) {
+    return _mm256_and_si256(a, b);
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i without(__m256i a, __m256i b) {
+    return _mm256_andnot_si256(b, a);
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i notOf(__m256i a) {
+    return _mm256_xor_si256(a, _mm256_set1_epi64x(-1));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i orAnd(__m256i a, __m256i b, __m256i c) {
+    return _mm256_or_si256(a, _mm256_and_si256(b, c));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i andOr(__m256i a, __m256i b, __m256i c) {
+    return _mm256_and_si256(a, _mm256_or_si256(b, c));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i and3(__m256i a, __m256i b, __m256i c) {
+    return _mm256_and_si256(a, _mm256_and_si256(b, c));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i orOrNot(__m256i a, __m256i b, __m256i c) {
+    return notOf(_mm256_andnot_si256(_mm256_or_si256(a, b), c));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i xorAnd(__m256i a, __m256i b, __m256i c) {
+    return _mm256_xor_si256(a, _mm256_and_si256(b, c));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i add(__m256i a, __m256i b) {
+    return _mm256_add_epi64(a, b);
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i addOne(__m256i a) {
+    return _mm256_add_epi64(a, _mm256_set1_epi64x(1));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i shiftLeft1(__m256i a) { return _mm256_slli_epi64(a, 1); }
+  // P ^ ((P & ~noRoot) | (noRoot & ~spread)), which is P ^ G
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i parityFromRoot(__m256i parity, __m256i noRoot,
+                                                         __m256i spread) {
+    __m256i atRoots = _mm256_andnot_si256(noRoot, parity);
+    return _mm256_xor_si256(parity, _mm256_or_si256(atRoots, _mm256_andnot_si256(spread, noRoot)));
+  }
+  // Six shifts: a carry-less multiply on 256 bits needs more than AVX2.
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i runningParity(__m256i x) {
+    x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 1));
+    x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 2));
+    x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 4));
+    x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 8));
+    x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 16));
+    return _mm256_xor_si256(x, _mm256_slli_epi64(x, 32));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static unsigned highBits(__m256i v) {
+    return unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(v)));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static unsigned nonzeroLanes(__m256i v) {
+    __m256i zero = _mm256_cmpeq_epi64(v, _mm256_setzero_si256());
+    return ~unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(zero))) & 0xF;
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static __m256i lanesOf(unsigned bits) {
+    const __m256i lane = _mm256_set_epi64x(8, 4, 2, 1);
+    __m256i chosen = _mm256_and_si256(_mm256_set1_epi64x(int64_t(bits)), lane);
+    return _mm256_cmpeq_epi64(chosen, lane);
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static uint64_t lastLane(__m256i v) {
+    return uint64_t(_mm256_extract_epi64(v, 3));
+  }
+};
+
+#endif
+
+#ifdef WEXAIMGR_AVX2_BLOCKS
+
 // 32 bytes to a compare, and the running XOR in one carry-less multiply.
 struct Avx2Blocks {
   struct Loaded {
@@ -547,7 +823,13 @@ struct Avx2Blocks {
     return equal(block, _mm256_setzero_si256());
   }
   static constexpr size_t stretch = 2 * blockLength;
-  static constexpr bool groups = false;
+  static constexpr bool groups = true;
+  static constexpr size_t groupLength = Avx2Lanes::lanes * blockLength;
+  static constexpr bool repeatsByBlocks = true;
+  [[gnu::target("avx2,pclmul")]] static DenseEnd denseGroups(const uint8_t* bytes, size_t count,
+                                                             size_t base, size_t skipped) {
+    return denseGroupsWith<Avx2Blocks, Avx2Lanes>(bytes, count, base, skipped);
+  }
   [[gnu::target("avx2,pclmul")]] static unsigned plainPair(const uint8_t* bytes) {
     const __m256i v136 = _mm256_set1_epi8(char(136)), v53 = _mm256_set1_epi8(53);
     __m256i linked = _mm256_setzero_si256(), any = _mm256_setzero_si256();
@@ -638,6 +920,8 @@ struct Avx512Blocks {
   // It says nothing of 136s alone: the scan asks memchr for those.
   static constexpr size_t stretch = 8 * blockLength;
   static constexpr bool groups = true;
+  static constexpr size_t groupLength = 8 * blockLength;
+  static constexpr bool repeatsByBlocks = false;
   [[WEXAIMGR_AVX512_TARGET]] static DenseEnd denseGroups(const uint8_t* bytes, size_t count,
                                                          size_t base, size_t skipped);
   [[WEXAIMGR_AVX512_TARGET]] static unsigned plainPair(const uint8_t* bytes) {
@@ -661,175 +945,103 @@ struct Avx512Blocks {
   }
 };
 
-// GCC 12 warns of the undefined vector that some AVX-512 intrinsics pass
-// for the lanes they leave alone, which are none here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
-// Dense bytes, eight blocks to a step: lane i of a vector holds block i's
-// masks, and the starts are worked out for all eight at once.
-//
-// The starts among the 136s, another way. The 136s that a link reaches
-// (see the top of this file) are chained; the others are roots. The member
-// before a chained 136 is the 136 before it in the bytes (a link's inner
-// bytes are 53s and 0s), so the 136s from one root up to the next form a
-// chain in byte order, and along it the starts alternate from the root,
-// which is one. So a 136 is a start when the count of 136s from its root
-// to it is odd: with P the running parity of the 136s, S = ~(P ^ G), where
-// G is P at the chain's root, spread over the chain by one addition that
-// carries through the positions that are no root. The chain still open at
-// a block's end reaches into the next block as one bit (G ^ P at its last
-// byte); the blocks of a group pass it on through three steps over eight
-// bits, and only that last step and what follows from it wait for the
-// group before. The masks of the next group, and everything of its that
-// waits for nothing, are made while this group is finished.
-namespace groups {
-
-// The three masks of eight blocks, in memory: moving them from mask
-// registers into vector lanes through memory is cheap when they are stored
-// a group ahead of their use.
-struct GroupMasks {
-  alignas(64) uint64_t of136[8];
-  alignas(64) uint64_t of53[8];
-  alignas(64) uint64_t of0[8];
-};
-
-[[WEXAIMGR_AVX512_TARGET]] inline void storeMasks(const uint8_t* bytes, GroupMasks& masks) {
-  const __m512i v136 = _mm512_set1_epi8(char(136)), v53 = _mm512_set1_epi8(53);
-  for (unsigned i = 0; i < 8; ++i) {
-    __m512i block = _mm512_loadu_si512(bytes + blockLength * i);
-    _store_mask64(reinterpret_cast<__mmask64*>(&masks.of136[i]),
-                  _mm512_cmpeq_epi8_mask(block, v136));
-    _store_mask64(reinterpret_cast<__mmask64*>(&masks.of53[i]), _mm512_cmpeq_epi8_mask(block, v53));
-    _store_mask64(reinterpret_cast<__mmask64*>(&masks.of0[i]),
-                  _mm512_testn_epi8_mask(block, block));
+// Eight blocks to a group, in the eight 64-bit lanes of an AVX-512 vector.
+struct Avx512Lanes {
+  using Vector = __m512i;
+  static constexpr unsigned lanes = 8;
+  [[WEXAIMGR_AVX512_TARGET]] static void storeMasks(const uint8_t* bytes,
+                                                    GroupMasks<Avx512Lanes>& masks) {
+    const __m512i v136 = _mm512_set1_epi8(char(136)), v53 = _mm512_set1_epi8(53);
+    for (unsigned i = 0; i < lanes; ++i) {
+      __m512i block = _mm512_loadu_si512(bytes + blockLength * i);
+      _store_mask64(reinterpret_cast<__mmask64*>(&masks.of136[i]),
+                    _mm512_cmpeq_epi8_mask(block, v136));
+      _store_mask64(reinterpret_cast<__mmask64*>(&masks.of53[i]),
+                    _mm512_cmpeq_epi8_mask(block, v53));
+      _store_mask64(reinterpret_cast<__mmask64*>(&masks.of0[i]),
+                    _mm512_testn_epi8_mask(block, block));
+    }
   }
-}
-
-// What a group gives before the chain open into it is known.
-struct Resolved {
-  __m512i e136;
-  __m512i parityFromRoot;  // P ^ G, as if no chain reached into the group
-  __m512i firstRun;        // the positions before a block's first root
-  __m512i markerAt;        // 136 53 0 0 from here, into the next block too
-  unsigned chainOut;       // per block: the chain open out of it, and
-  unsigned passes;         // whether the chain into the group reaches it
-  unsigned linked;         // per block: whether a 136 is followed by 136 or 53
-};
-
-// last136, last53, last0: the masks of the block before the group.
-[[WEXAIMGR_AVX512_TARGET]] inline Resolved resolve(const GroupMasks& masks, uint64_t last136,
-                                                   uint64_t last53, uint64_t last0) {
-  const __m512i ones = _mm512_set1_epi64(-1), one = _mm512_set1_epi64(1);
-  const __m512i none = _mm512_setzero_si512();
-  __m512i e136 = _mm512_load_si512(masks.of136), e53 = _mm512_load_si512(masks.of53);
-  __m512i e0 = _mm512_load_si512(masks.of0);
-  // Each block's masks with those of the block before it, for the bytes
-  // before its first: bit j of byNis is byte j - N.
-  __m512i before136 = _mm512_alignr_epi64(e136, _mm512_set1_epi64(int64_t(last136)), 7);
-  __m512i before53 = _mm512_alignr_epi64(e53, _mm512_set1_epi64(int64_t(last53)), 7);
-  __m512i before0 = _mm512_alignr_epi64(e0, _mm512_set1_epi64(int64_t(last0)), 7);
-  __m512i by1is136 = _mm512_shldi_epi64(e136, before136, 1);
-  __m512i by2is136 = _mm512_shldi_epi64(e136, before136, 2);
-  __m512i by3is136 = _mm512_shldi_epi64(e136, before136, 3);
-  __m512i by1is53 = _mm512_shldi_epi64(e53, before53, 1);
-  __m512i by2is53 = _mm512_shldi_epi64(e53, before53, 2);
-  __m512i by1is0 = _mm512_shldi_epi64(e0, before0, 1);
-  __m512i link12 = _mm512_ternarylogic_epi64(by1is136, by2is136, by1is53, 0xF8);  // a | b & c
-  __m512i link3 = _mm512_ternarylogic_epi64(by3is136, by2is53, by1is0, 0x80);     // a & b & c
-  __m512i noRoot = _mm512_ternarylogic_epi64(link12, link3, e136, 0xFD);          // a | b | ~c
-  __m512i parityLow = _mm512_clmulepi64_epi128(e136, ones, 0x00);
-  __m512i parityHigh = _mm512_clmulepi64_epi128(e136, ones, 0x01);
-  __m512i parity = _mm512_unpacklo_epi64(parityLow, parityHigh);
-  __m512i oddRoots = _mm512_andnot_si512(noRoot, parity);
-  __m512i spread =
-      _mm512_add_epi64(noRoot, _mm512_and_si512(_mm512_slli_epi64(oddRoots, 1), noRoot));
-  Resolved group;
-  group.e136 = e136;
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i load(const uint64_t* at) {
+    return _mm512_load_si512(at);
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static void store(uint64_t* at, __m512i v) {
+    _mm512_store_si512(at, v);
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i fromBefore(__m512i v, uint64_t last) {
+    return _mm512_alignr_epi64(v, _mm512_set1_epi64(int64_t(last)), 7);
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i fromAfter(__m512i v) {
+    return _mm512_alignr_epi64(_mm512_setzero_si512(), v, 1);
+  }
+  template <unsigned n>
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i shiftInBefore(__m512i v, __m512i before) {
+    return _mm512_shldi_epi64(v, before, n);
+  }
+  template <unsigned n>
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i shiftInAfter(__m512i v, __m512i after) {
+    return _mm512_shrdi_epi64(v, after, n);
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i and_(__m512i a, __m512i b) {
+    return _mm512_and_si512(a, b);
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i without(__m512i a, __m512i b) {
+    return _mm512_andnot_si512(b, a);
+  }
+  // The bit tables of vpternlog: a is 0xF0, b 0xCC, c 0xAA.
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i orAnd(__m512i a, __m512i b, __m512i c) {
+    return _mm512_ternarylogic_epi64(a, b, c, 0xF8);
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i andOr(__m512i a, __m512i b, __m512i c) {
+    return _mm512_ternarylogic_epi64(a, b, c, 0xE0);
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i and3(__m512i a, __m512i b, __m512i c) {
+    return _mm512_ternarylogic_epi64(a, b, c, 0x80);
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i orOrNot(__m512i a, __m512i b, __m512i c) {
+    return _mm512_ternarylogic_epi64(a, b, c, 0xFD);
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i xorAnd(__m512i a, __m512i b, __m512i c) {
+    return _mm512_ternarylogic_epi64(a, b, c, 0x78);
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i add(__m512i a, __m512i b) {
+    return _mm512_add_epi64(a, b);
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i addOne(__m512i a) {
+    return _mm512_add_epi64(a, _mm512_set1_epi64(1));
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i shiftLeft1(__m512i a) {
+    return _mm512_slli_epi64(a, 1);
+  }
   // P ^ ((P & ~noRoot) | (noRoot & ~spread)), which is P ^ G
-  group.parityFromRoot = _mm512_ternarylogic_epi64(parity, noRoot, spread, 0x84);
-  group.firstRun = _mm512_andnot_si512(_mm512_add_epi64(noRoot, one), noRoot);
-  __m512i after53 = _mm512_alignr_epi64(none, e53, 1), after0 = _mm512_alignr_epi64(none, e0, 1);
-  group.markerAt = _mm512_ternarylogic_epi64(_mm512_shrdi_epi64(e53, after53, 1),
-                                             _mm512_shrdi_epi64(e0, after0, 2),
-                                             _mm512_shrdi_epi64(e0, after0, 3), 0x80);
-  __m512i linked = _mm512_ternarylogic_epi64(by1is136, e136, e53, 0xE0);  // a & (b | c)
-  group.linked = _cvtmask8_u32(_mm512_test_epi64_mask(linked, linked));
-  // The chain out of block i is h_i ^ (f_i & the chain into it): composed
-  // over the blocks in three steps, from the chain into the group.
-  unsigned out = _cvtmask8_u32(_mm512_movepi64_mask(group.parityFromRoot));
-  unsigned through = _cvtmask8_u32(_mm512_movepi64_mask(group.firstRun));
-  for (unsigned step = 1; step < 8; step *= 2) {
-    out ^= through & out << step;
-    through &= through << step | ((1u << step) - 1);
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i parityFromRoot(__m512i parity, __m512i noRoot,
+                                                           __m512i spread) {
+    return _mm512_ternarylogic_epi64(parity, noRoot, spread, 0x84);
   }
-  group.chainOut = out;
-  group.passes = through;
-  return group;
-}
-
-// The attempt still open at a block's end, as denseBlocks carries it.
-inline uint64_t openAttempt(uint64_t starts, uint64_t e136, uint64_t e53, uint64_t e0) {
-  uint64_t pair = e136 & e53 >> 1, triple = pair & e0 >> 2;
-  uint64_t ends = uint64_t(1) << 63 | (pair & uint64_t(1) << 62) | (triple & uint64_t(1) << 61);
-  return (starts & ends) >> 61;
-}
-
-}  // namespace groups
+  // A carry-less multiply by all ones, two lanes of each four at a time.
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i runningParity(__m512i x) {
+    const __m512i ones = _mm512_set1_epi64(-1);
+    return _mm512_unpacklo_epi64(_mm512_clmulepi64_epi128(x, ones, 0x00),
+                                 _mm512_clmulepi64_epi128(x, ones, 0x01));
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static unsigned highBits(__m512i v) {
+    return _cvtmask8_u32(_mm512_movepi64_mask(v));
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static unsigned nonzeroLanes(__m512i v) {
+    return _cvtmask8_u32(_mm512_test_epi64_mask(v, v));
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static __m512i lanesOf(unsigned bits) {
+    return _mm512_movm_epi64(_cvtu32_mask8(bits));
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static uint64_t lastLane(__m512i v) {
+    return uint64_t(_mm_extract_epi64(_mm512_extracti64x2_epi64(v, 3), 1));
+  }
+};
 
 DenseEnd Avx512Blocks::denseGroups(const uint8_t* bytes, size_t count, size_t base,
                                    size_t skipped) {
-  using namespace groups;
-  GroupMasks masks[3];
-  storeMasks(bytes + base, masks[0]);
-  masks[0].of136[0] &= ~uint64_t(0) << skipped;
-  if (count - base >= 2 * groupLength) storeMasks(bytes + base + groupLength, masks[1]);
-  Resolved group = resolve(masks[0], 0, 0, 0);
-  unsigned chainIn = 0;  // a chain open into the group: its next 136 starts
-  uint64_t carry = 0;    // the attempt open into the group
-  for (unsigned at = 0; count - base >= groupLength; base += groupLength) {
-    unsigned next = at == 2 ? 0 : at + 1;
-    if (count - base >= 3 * groupLength)
-      storeMasks(bytes + base + 2 * groupLength, masks[next == 2 ? 0 : next + 1]);
-    Resolved following = {};
-    if (count - base >= 2 * groupLength)
-      following = resolve(masks[next], masks[at].of136[7], masks[at].of53[7], masks[at].of0[7]);
-    const GroupMasks& these = masks[at];
-    unsigned outcome =
-        carriedOutcomes
-            .of[(these.of136[0] & 7) | (these.of53[0] & 7) << 3 | (these.of0[0] & 7) << 6];
-    if ((outcome >> (8 + carry) & 1) != 0) return {true, base + lowestBit(carry) + 1, base};
-    unsigned out = (group.chainOut ^ (group.passes & (0u - chainIn))) & 0xFF;
-    unsigned into = (out << 1 | chainIn) & 0xFF;  // per block: the chain into it
-    __m512i chains = _mm512_movm_epi64(_cvtu32_mask8(into));
-    __m512i fromRoot = _mm512_ternarylogic_epi64(group.parityFromRoot, group.firstRun, chains,
-                                                 0x78);  // a ^ (b & c)
-    __m512i starts = _mm512_andnot_si512(fromRoot, group.e136);
-    unsigned found = _cvtmask8_u32(_mm512_test_epi64_mask(starts, group.markerAt));
-    if (found != 0) {
-      alignas(64) uint64_t markers[8];
-      _mm512_store_si512(markers, _mm512_and_si512(starts, group.markerAt));
-      unsigned block = unsigned(__builtin_ctz(found));
-      return {true, base + blockLength * block + lowestBit(markers[block]) + 4, base};
-    }
-    uint64_t lastStarts = uint64_t(_mm_extract_epi64(_mm512_extracti64x2_epi64(starts, 3), 1));
-    carry = openAttempt(lastStarts, these.of136[7], these.of53[7], these.of0[7]);
-    chainIn = out >> 7 & 1;
-    // Back to the cheaper steps once no 136 is followed by 136 or 53 and
-    // nothing is open.
-    if ((group.linked | carry) == 0) {
-      base += groupLength;
-      return {false, base, base};
-    }
-    group = following;
-    at = next;
-  }
-  size_t open = carry == 4 ? 1 : carry == 2 ? 2 : carry == 1 ? 3 : 0;
-  return {false, base - open, base};
+  return denseGroupsWith<Avx512Blocks, Avx512Lanes>(bytes, count, base, skipped);
 }
-
-#pragma GCC diagnostic pop
 
 [[WEXAIMGR_AVX512_TARGET]] MarkerBlocksEnd scanAvx512(const uint8_t* bytes, size_t count) {
   return scanWith<Avx512Blocks>(bytes, count);
@@ -838,6 +1050,10 @@ DenseEnd Avx512Blocks::denseGroups(const uint8_t* bytes, size_t count, size_t ba
 #endif
 
 }  // namespace
+
+#ifdef WEXAIMGR_AVX2_BLOCKS
+#pragma GCC diagnostic pop
+#endif
 
 #ifdef WEXAIMGR_MEMCHR_BLOCKS
 
