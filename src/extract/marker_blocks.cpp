@@ -29,8 +29,9 @@
 // of 136s alone, and a block that repeats one already read with the same
 // carry into it, need no reading at all.
 //
-// With AVX-512, dense bytes go eight blocks at a time instead, their starts
-// found another way (denseGroups), at the same speed whatever they hold.
+// With AVX2 and AVX-512, dense bytes go four or eight blocks at a time
+// instead, their starts found another way (denseGroupsWith), at one speed
+// whatever they hold; AVX2 still leaves bytes that repeat to the blocks.
 //
 // Most bytes of most inputs need less. Where no 136 is followed by 136 or
 // 53, every 136 starts an attempt that fails on the next byte, and that byte
