@@ -540,8 +540,10 @@ template <typename K>
 // is inlined into a function built for the lanes' extension.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wpsabi"
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // Dense bytes, a group of blocks to a step (eight with AVX-512, four with
 // AVX2): lane i of a vector holds block i's masks, and the starts are
@@ -695,9 +697,14 @@ template <typename K, typename L>
 
 #define WEXAIMGR_AVX2_TARGET gnu::target("avx2,pclmul")
 
-// Four blocks to a group, in the four 64-bit lanes of an AVX2 vector.
+// Four blocks to a group, in the four 64-bit lanes of an AVX2 vector. The
+// vector goes in a struct: between functions built for different vector
+// extensions, a struct passes the same way in every build, a bare vector
+// does not.
 struct Avx2Lanes {
-  using Vector = __m256i;
+  struct Vector {
+    __m256i v;
+  };
   static constexpr unsigned lanes = 4;
   [[WEXAIMGR_AVX2_TARGET]] static void storeMasks(const uint8_t* bytes,
                                                   GroupMasks<Avx2Lanes>& masks) {
@@ -713,87 +720,89 @@ struct Avx2Lanes {
       __builtin_memcpy(reinterpret_cast<uint32_t*>(masks.of0) + i, &bits0, 4);
     }
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i load(const uint64_t* at) {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+  [[WEXAIMGR_AVX2_TARGET]] static Vector load(const uint64_t* at) {
+    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(at))};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static void store(uint64_t* at, __m256i v) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), v);
+  [[WEXAIMGR_AVX2_TARGET]] static void store(uint64_t* at, Vector a) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), a.v);
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i fromBefore(__m256i v, uint64_t last) {
-    return _mm256_blend_epi32(_mm256_permute4x64_epi64(v, 0x90), _mm256_set1_epi64x(int64_t(last)),
-                              0x03);
+  [[WEXAIMGR_AVX2_TARGET]] static Vector fromBefore(Vector a, uint64_t last) {
+    return {_mm256_blend_epi32(_mm256_permute4x64_epi64(a.v, 0x90),
+                               _mm256_set1_epi64x(int64_t(last)), 0x03)};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i fromAfter(__m256i v) {
-    return _mm256_blend_epi32(_mm256_permute4x64_epi64(v, 0x39), _mm256_setzero_si256(), 0xC0);
-  }
-  template <unsigned n>
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i shiftInBefore(__m256i v, __m256i before) {
-    return _mm256_or_si256(_mm256_slli_epi64(v, n), _mm256_srli_epi64(before, 64 - n));
+  [[WEXAIMGR_AVX2_TARGET]] static Vector fromAfter(Vector a) {
+    return {_mm256_blend_epi32(_mm256_permute4x64_epi64(a.v, 0x39), _mm256_setzero_si256(), 0xC0)};
   }
   template <unsigned n>
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i shiftInAfter(__m256i v, __m256i after) {
-    return _mm256_or_si256(_mm256_srli_epi64(v, n), _mm256_slli_epi64(after, 64 - n));
+  [[WEXAIMGR_AVX2_TARGET]] static Vector shiftInBefore(Vector a, Vector before) {
+    return {_mm256_or_si256(_mm256_slli_epi64(a.v, n), _mm256_srli_epi64(before.v, 64 - n))};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i and_(__m256i a, __m256i b) {
-    return _mm256_and_si256(a, b);
+  template <unsigned n>
+  [[WEXAIMGR_AVX2_TARGET]] static Vector shiftInAfter(Vector a, Vector after) {
+    return {_mm256_or_si256(_mm256_srli_epi64(a.v, n), _mm256_slli_epi64(after.v, 64 - n))};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i without(__m256i a, __m256i b) {
-    return _mm256_andnot_si256(b, a);
+  [[WEXAIMGR_AVX2_TARGET]] static Vector and_(Vector a, Vector b) {
+    return {_mm256_and_si256(a.v, b.v)};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i notOf(__m256i a) {
-    return _mm256_xor_si256(a, _mm256_set1_epi64x(-1));
+  [[WEXAIMGR_AVX2_TARGET]] static Vector without(Vector a, Vector b) {
+    return {_mm256_andnot_si256(b.v, a.v)};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i orAnd(__m256i a, __m256i b, __m256i c) {
-    return _mm256_or_si256(a, _mm256_and_si256(b, c));
+  [[WEXAIMGR_AVX2_TARGET]] static Vector orAnd(Vector a, Vector b, Vector c) {
+    return {_mm256_or_si256(a.v, _mm256_and_si256(b.v, c.v))};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i andOr(__m256i a, __m256i b, __m256i c) {
-    return _mm256_and_si256(a, _mm256_or_si256(b, c));
+  [[WEXAIMGR_AVX2_TARGET]] static Vector andOr(Vector a, Vector b, Vector c) {
+    return {_mm256_and_si256(a.v, _mm256_or_si256(b.v, c.v))};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i and3(__m256i a, __m256i b, __m256i c) {
-    return _mm256_and_si256(a, _mm256_and_si256(b, c));
+  [[WEXAIMGR_AVX2_TARGET]] static Vector and3(Vector a, Vector b, Vector c) {
+    return {_mm256_and_si256(a.v, _mm256_and_si256(b.v, c.v))};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i orOrNot(__m256i a, __m256i b, __m256i c) {
-    return notOf(_mm256_andnot_si256(_mm256_or_si256(a, b), c));
+  [[WEXAIMGR_AVX2_TARGET]] static Vector orOrNot(Vector a, Vector b, Vector c) {
+    return {_mm256_xor_si256(_mm256_andnot_si256(_mm256_or_si256(a.v, b.v), c.v),
+                             _mm256_set1_epi64x(-1))};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i xorAnd(__m256i a, __m256i b, __m256i c) {
-    return _mm256_xor_si256(a, _mm256_and_si256(b, c));
+  [[WEXAIMGR_AVX2_TARGET]] static Vector xorAnd(Vector a, Vector b, Vector c) {
+    return {_mm256_xor_si256(a.v, _mm256_and_si256(b.v, c.v))};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i add(__m256i a, __m256i b) {
-    return _mm256_add_epi64(a, b);
+  [[WEXAIMGR_AVX2_TARGET]] static Vector add(Vector a, Vector b) {
+    return {_mm256_add_epi64(a.v, b.v)};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i addOne(__m256i a) {
-    return _mm256_add_epi64(a, _mm256_set1_epi64x(1));
+  [[WEXAIMGR_AVX2_TARGET]] static Vector addOne(Vector a) {
+    return {_mm256_add_epi64(a.v, _mm256_set1_epi64x(1))};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i shiftLeft1(__m256i a) { return _mm256_slli_epi64(a, 1); }
+  [[WEXAIMGR_AVX2_TARGET]] static Vector shiftLeft1(Vector a) {
+    return {_mm256_slli_epi64(a.v, 1)};
+  }
   // P ^ ((P & ~noRoot) | (noRoot & ~spread)), which is P ^ G
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i parityFromRoot(__m256i parity, __m256i noRoot,
-                                                         __m256i spread) {
-    __m256i atRoots = _mm256_andnot_si256(noRoot, parity);
-    return _mm256_xor_si256(parity, _mm256_or_si256(atRoots, _mm256_andnot_si256(spread, noRoot)));
+  [[WEXAIMGR_AVX2_TARGET]] static Vector parityFromRoot(Vector parity, Vector noRoot,
+                                                        Vector spread) {
+    __m256i atRoots = _mm256_andnot_si256(noRoot.v, parity.v);
+    return {_mm256_xor_si256(parity.v,
+                             _mm256_or_si256(atRoots, _mm256_andnot_si256(spread.v, noRoot.v)))};
   }
   // Six shifts: a carry-less multiply on 256 bits needs more than AVX2.
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i runningParity(__m256i x) {
+  [[WEXAIMGR_AVX2_TARGET]] static Vector runningParity(Vector a) {
+    __m256i x = a.v;
     x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 1));
     x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 2));
     x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 4));
     x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 8));
     x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 16));
-    return _mm256_xor_si256(x, _mm256_slli_epi64(x, 32));
+    return {_mm256_xor_si256(x, _mm256_slli_epi64(x, 32))};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static unsigned highBits(__m256i v) {
-    return unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(v)));
+  [[WEXAIMGR_AVX2_TARGET]] static unsigned highBits(Vector a) {
+    return unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(a.v)));
   }
-  [[WEXAIMGR_AVX2_TARGET]] static unsigned nonzeroLanes(__m256i v) {
-    __m256i zero = _mm256_cmpeq_epi64(v, _mm256_setzero_si256());
+  [[WEXAIMGR_AVX2_TARGET]] static unsigned nonzeroLanes(Vector a) {
+    __m256i zero = _mm256_cmpeq_epi64(a.v, _mm256_setzero_si256());
     return ~unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(zero))) & 0xF;
   }
-  [[WEXAIMGR_AVX2_TARGET]] static __m256i lanesOf(unsigned bits) {
+  [[WEXAIMGR_AVX2_TARGET]] static Vector lanesOf(unsigned bits) {
     const __m256i lane = _mm256_set_epi64x(8, 4, 2, 1);
     __m256i chosen = _mm256_and_si256(_mm256_set1_epi64x(int64_t(bits)), lane);
-    return _mm256_cmpeq_epi64(chosen, lane);
+    return {_mm256_cmpeq_epi64(chosen, lane)};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static uint64_t lastLane(__m256i v) {
-    return uint64_t(_mm256_extract_epi64(v, 3));
+  [[WEXAIMGR_AVX2_TARGET]] static uint64_t lastLane(Vector a) {
+    return uint64_t(_mm256_extract_epi64(a.v, 3));
   }
 };
 
@@ -946,9 +955,12 @@ struct Avx512Blocks {
   }
 };
 
-// Eight blocks to a group, in the eight 64-bit lanes of an AVX-512 vector.
+// Eight blocks to a group, in the eight 64-bit lanes of an AVX-512 vector
+// (in a struct, as with AVX2).
 struct Avx512Lanes {
-  using Vector = __m512i;
+  struct Vector {
+    __m512i v;
+  };
   static constexpr unsigned lanes = 8;
   [[WEXAIMGR_AVX512_TARGET]] static void storeMasks(const uint8_t* bytes,
                                                     GroupMasks<Avx512Lanes>& masks) {
@@ -963,79 +975,79 @@ struct Avx512Lanes {
                     _mm512_testn_epi8_mask(block, block));
     }
   }
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i load(const uint64_t* at) {
-    return _mm512_load_si512(at);
+  [[WEXAIMGR_AVX512_TARGET]] static Vector load(const uint64_t* at) {
+    return {_mm512_load_si512(at)};
   }
-  [[WEXAIMGR_AVX512_TARGET]] static void store(uint64_t* at, __m512i v) {
-    _mm512_store_si512(at, v);
+  [[WEXAIMGR_AVX512_TARGET]] static void store(uint64_t* at, Vector a) {
+    _mm512_store_si512(at, a.v);
   }
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i fromBefore(__m512i v, uint64_t last) {
-    return _mm512_alignr_epi64(v, _mm512_set1_epi64(int64_t(last)), 7);
+  [[WEXAIMGR_AVX512_TARGET]] static Vector fromBefore(Vector a, uint64_t last) {
+    return {_mm512_alignr_epi64(a.v, _mm512_set1_epi64(int64_t(last)), 7)};
   }
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i fromAfter(__m512i v) {
-    return _mm512_alignr_epi64(_mm512_setzero_si512(), v, 1);
-  }
-  template <unsigned n>
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i shiftInBefore(__m512i v, __m512i before) {
-    return _mm512_shldi_epi64(v, before, n);
+  [[WEXAIMGR_AVX512_TARGET]] static Vector fromAfter(Vector a) {
+    return {_mm512_alignr_epi64(_mm512_setzero_si512(), a.v, 1)};
   }
   template <unsigned n>
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i shiftInAfter(__m512i v, __m512i after) {
-    return _mm512_shrdi_epi64(v, after, n);
+  [[WEXAIMGR_AVX512_TARGET]] static Vector shiftInBefore(Vector a, Vector before) {
+    return {_mm512_shldi_epi64(a.v, before.v, n)};
   }
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i and_(__m512i a, __m512i b) {
-    return _mm512_and_si512(a, b);
+  template <unsigned n>
+  [[WEXAIMGR_AVX512_TARGET]] static Vector shiftInAfter(Vector a, Vector after) {
+    return {_mm512_shrdi_epi64(a.v, after.v, n)};
   }
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i without(__m512i a, __m512i b) {
-    return _mm512_andnot_si512(b, a);
+  [[WEXAIMGR_AVX512_TARGET]] static Vector and_(Vector a, Vector b) {
+    return {_mm512_and_si512(a.v, b.v)};
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static Vector without(Vector a, Vector b) {
+    return {_mm512_andnot_si512(b.v, a.v)};
   }
   // The bit tables of vpternlog: a is 0xF0, b 0xCC, c 0xAA.
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i orAnd(__m512i a, __m512i b, __m512i c) {
-    return _mm512_ternarylogic_epi64(a, b, c, 0xF8);
+  [[WEXAIMGR_AVX512_TARGET]] static Vector orAnd(Vector a, Vector b, Vector c) {
+    return {_mm512_ternarylogic_epi64(a.v, b.v, c.v, 0xF8)};
   }
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i andOr(__m512i a, __m512i b, __m512i c) {
-    return _mm512_ternarylogic_epi64(a, b, c, 0xE0);
+  [[WEXAIMGR_AVX512_TARGET]] static Vector andOr(Vector a, Vector b, Vector c) {
+    return {_mm512_ternarylogic_epi64(a.v, b.v, c.v, 0xE0)};
   }
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i and3(__m512i a, __m512i b, __m512i c) {
-    return _mm512_ternarylogic_epi64(a, b, c, 0x80);
+  [[WEXAIMGR_AVX512_TARGET]] static Vector and3(Vector a, Vector b, Vector c) {
+    return {_mm512_ternarylogic_epi64(a.v, b.v, c.v, 0x80)};
   }
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i orOrNot(__m512i a, __m512i b, __m512i c) {
-    return _mm512_ternarylogic_epi64(a, b, c, 0xFD);
+  [[WEXAIMGR_AVX512_TARGET]] static Vector orOrNot(Vector a, Vector b, Vector c) {
+    return {_mm512_ternarylogic_epi64(a.v, b.v, c.v, 0xFD)};
   }
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i xorAnd(__m512i a, __m512i b, __m512i c) {
-    return _mm512_ternarylogic_epi64(a, b, c, 0x78);
+  [[WEXAIMGR_AVX512_TARGET]] static Vector xorAnd(Vector a, Vector b, Vector c) {
+    return {_mm512_ternarylogic_epi64(a.v, b.v, c.v, 0x78)};
   }
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i add(__m512i a, __m512i b) {
-    return _mm512_add_epi64(a, b);
+  [[WEXAIMGR_AVX512_TARGET]] static Vector add(Vector a, Vector b) {
+    return {_mm512_add_epi64(a.v, b.v)};
   }
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i addOne(__m512i a) {
-    return _mm512_add_epi64(a, _mm512_set1_epi64(1));
+  [[WEXAIMGR_AVX512_TARGET]] static Vector addOne(Vector a) {
+    return {_mm512_add_epi64(a.v, _mm512_set1_epi64(1))};
   }
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i shiftLeft1(__m512i a) {
-    return _mm512_slli_epi64(a, 1);
+  [[WEXAIMGR_AVX512_TARGET]] static Vector shiftLeft1(Vector a) {
+    return {_mm512_slli_epi64(a.v, 1)};
   }
   // P ^ ((P & ~noRoot) | (noRoot & ~spread)), which is P ^ G
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i parityFromRoot(__m512i parity, __m512i noRoot,
-                                                           __m512i spread) {
-    return _mm512_ternarylogic_epi64(parity, noRoot, spread, 0x84);
+  [[WEXAIMGR_AVX512_TARGET]] static Vector parityFromRoot(Vector parity, Vector noRoot,
+                                                          Vector spread) {
+    return {_mm512_ternarylogic_epi64(parity.v, noRoot.v, spread.v, 0x84)};
   }
   // A carry-less multiply by all ones, two lanes of each four at a time.
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i runningParity(__m512i x) {
+  [[WEXAIMGR_AVX512_TARGET]] static Vector runningParity(Vector a) {
     const __m512i ones = _mm512_set1_epi64(-1);
-    return _mm512_unpacklo_epi64(_mm512_clmulepi64_epi128(x, ones, 0x00),
-                                 _mm512_clmulepi64_epi128(x, ones, 0x01));
+    return {_mm512_unpacklo_epi64(_mm512_clmulepi64_epi128(a.v, ones, 0x00),
+                                  _mm512_clmulepi64_epi128(a.v, ones, 0x01))};
   }
-  [[WEXAIMGR_AVX512_TARGET]] static unsigned highBits(__m512i v) {
-    return _cvtmask8_u32(_mm512_movepi64_mask(v));
+  [[WEXAIMGR_AVX512_TARGET]] static unsigned highBits(Vector a) {
+    return _cvtmask8_u32(_mm512_movepi64_mask(a.v));
   }
-  [[WEXAIMGR_AVX512_TARGET]] static unsigned nonzeroLanes(__m512i v) {
-    return _cvtmask8_u32(_mm512_test_epi64_mask(v, v));
+  [[WEXAIMGR_AVX512_TARGET]] static unsigned nonzeroLanes(Vector a) {
+    return _cvtmask8_u32(_mm512_test_epi64_mask(a.v, a.v));
   }
-  [[WEXAIMGR_AVX512_TARGET]] static __m512i lanesOf(unsigned bits) {
-    return _mm512_movm_epi64(_cvtu32_mask8(bits));
+  [[WEXAIMGR_AVX512_TARGET]] static Vector lanesOf(unsigned bits) {
+    return {_mm512_movm_epi64(_cvtu32_mask8(bits))};
   }
-  [[WEXAIMGR_AVX512_TARGET]] static uint64_t lastLane(__m512i v) {
-    return uint64_t(_mm_extract_epi64(_mm512_extracti64x2_epi64(v, 3), 1));
+  [[WEXAIMGR_AVX512_TARGET]] static uint64_t lastLane(Vector a) {
+    return uint64_t(_mm_extract_epi64(_mm512_extracti64x2_epi64(a.v, 3), 1));
   }
 };
 
