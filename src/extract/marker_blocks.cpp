@@ -588,8 +588,7 @@ struct ResolvedGroup {
   unsigned linked;                    // per block: whether a 136 is followed by 136 or 53
 };
 
-// last136, last53, last0: the masks of the block before the group. Into an
-// argument, not a result: no vector passes between functions.
+// last136, last53, last0: the masks of the block before the group.
 template <typename L>
 [[gnu::always_inline]] inline void resolveGroup(const GroupMasks<L>& masks, uint64_t last136,
                                                 uint64_t last53, uint64_t last0,
