@@ -24,6 +24,7 @@ PLATFORM_USES = {
     "platform/buffers": ["platform"],
     "platform/names": ["platform"],
     "platform/glyphs": ["platform"],
+    "platform/stand_ins": ["platform"],
     "platform/posix": ["platform", "platform/buffers", "platform/names", "platform/glyphs"],
     "platform/dos": ["platform", "platform/buffers"],
     "platform/windows": ["platform", "platform/buffers", "platform/names", "platform/glyphs"],

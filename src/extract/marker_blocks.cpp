@@ -266,6 +266,18 @@ constexpr CarriedOutcomes makeCarriedOutcomes() {
 
 constexpr CarriedOutcomes carriedOutcomes = makeCarriedOutcomes();
 
+// The carry out of a block: starts, the block's starts; pair and triple, its
+// 136s followed by 53 and by 53 0.
+inline uint64_t carryOut(uint64_t starts, uint64_t pair, uint64_t triple) {
+  uint64_t ends = uint64_t(1) << 63 | (pair & uint64_t(1) << 62) | (triple & uint64_t(1) << 61);
+  return (starts & ends) >> 61;
+}
+
+// How many bytes the carried attempt has taken.
+inline size_t carriedLength(uint64_t carry) {
+  return carry == 4 ? 1 : carry == 2 ? 2 : carry == 1 ? 3 : 0;
+}
+
 // Whole blocks from base on, each resolved in bit masks, while the blocks
 // hold runs or chains of marker prefixes; bytes [base, base + skipped) were
 // taken by an attempt made before. Each block's starts are worked out twice
@@ -346,13 +358,11 @@ template <typename K>
       if (foundIn != 0) return {true, base + lowestBit(carry) + 1, base};
       return {true, base + lowestBit(markers) + 4, base};
     }
-    uint64_t ends = uint64_t(1) << 63 | (pair & uint64_t(1) << 62) | (triple & uint64_t(1) << 61);
-    carry = (starts & ends) >> 61;
+    carry = carryOut(starts, pair, triple);
     // Back to the cheaper steps once nothing links and nothing is carried.
     if ((carry | chained1 | pair) == 0) return {false, base + blockLength, base + blockLength};
   }
-  size_t open = carry == 4 ? 1 : carry == 2 ? 2 : carry == 1 ? 3 : 0;
-  return {false, base - open, base};
+  return {false, base - carriedLength(carry), base};
 }
 
 // Whether the block at base repeats the one three before, where the bytes
@@ -630,13 +640,6 @@ template <typename L>
   group.passes = through;
 }
 
-// The attempt still open at a block's end, as denseBlocks carries it.
-inline uint64_t openAttempt(uint64_t starts, uint64_t e136, uint64_t e53, uint64_t e0) {
-  uint64_t pair = e136 & e53 >> 1, triple = pair & e0 >> 2;
-  uint64_t ends = uint64_t(1) << 63 | (pair & uint64_t(1) << 62) | (triple & uint64_t(1) << 61);
-  return (starts & ends) >> 61;
-}
-
 // Whole groups from base on, while the bytes stay dense and do not repeat,
 // as denseBlocks does them block by block (the same arguments and end). K:
 // the blocks' kernel, L: its lanes.
@@ -678,8 +681,9 @@ template <typename K, typename L>
       unsigned block = unsigned(__builtin_ctz(found));
       return {true, base + blockLength * block + lowestBit(markers[block]) + 4, base};
     }
-    carry = openAttempt(L::lastLane(starts), these.of136[L::lanes - 1], these.of53[L::lanes - 1],
-                        these.of0[L::lanes - 1]);
+    constexpr unsigned last = L::lanes - 1;
+    uint64_t pair = these.of136[last] & these.of53[last] >> 1;
+    carry = carryOut(L::lastLane(starts), pair, pair & these.of0[last] >> 2);
     chainIn = out >> (L::lanes - 1) & 1;
     // Back to the cheaper steps once no 136 is followed by 136 or 53 and
     // nothing is open.
@@ -690,8 +694,7 @@ template <typename K, typename L>
     group = following;
     at = next;
   }
-  size_t open = carry == 4 ? 1 : carry == 2 ? 2 : carry == 1 ? 3 : 0;
-  return {false, base - open, base};
+  return {false, base - carriedLength(carry), base};
 }
 
 #define WEXAIMGR_AVX2_TARGET gnu::target("avx2,pclmul")

@@ -91,37 +91,16 @@ void setCommandTail(int argc, char** argv) {
 
 namespace platform {
 
-namespace {
-
-uint8_t breakChecking = 0;
-
-}  // namespace
-
-// The host has no DOS version, break checking or critical-error vector of
-// its own: it answers as a current DOS does and keeps the setting.
-DosVersion dosVersion() {
-  return {5, 0};
-}
-void resizeMemoryBlock() {}
-uint8_t getBreakChecking() {
-  return breakChecking;
-}
-void setBreakChecking(uint8_t setting) {
-  breakChecking = setting;
-}
+// The host has no critical-error vector: a failed drive comes back to the
+// call as an error.
 void installCriticalErrorHandler() {}
 void restoreCriticalErrorHandler() {}
-void diskReset() {}
 
 [[noreturn]] void endProcess(uint8_t status) {
   host::writeOutStandardOutput();
   buffers::writeOutHeldBytesAtEnd();
   host::restoreTerminal();
   _exit(status);
-}
-
-[[noreturn]] void endProcessDos1() {
-  endProcess(1);
 }
 
 uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {

@@ -120,25 +120,6 @@ void prepareProcess() {
 
 namespace platform {
 
-namespace {
-
-uint8_t breakChecking = 0;
-
-}  // namespace
-
-// Windows has no DOS version or break checking: it answers as a current DOS
-// does and keeps the setting.
-DosVersion dosVersion() {
-  return {5, 0};
-}
-void resizeMemoryBlock() {}
-uint8_t getBreakChecking() {
-  return breakChecking;
-}
-void setBreakChecking(uint8_t setting) {
-  breakChecking = setting;
-}
-
 // The system's own error boxes for a failed drive stay away: the failure
 // comes back to the call as an error, as DOS's critical-error handler makes
 // it.
@@ -148,16 +129,10 @@ void installCriticalErrorHandler() {
 void restoreCriticalErrorHandler() {
   SetErrorMode(savedErrorMode);
 }
-void diskReset() {}
-
 [[noreturn]] void endProcess(uint8_t status) {
   buffers::writeOutHeldBytesAtEnd();
   win::restoreConsole();
   ExitProcess(status);
-}
-
-[[noreturn]] void endProcessDos1() {
-  endProcess(1);
 }
 
 uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
