@@ -157,14 +157,7 @@ class Session:
         os.mkdir(os.path.join(self.root, "captures"))
         if sample:
             shutil.copy(SAMPLE, os.path.join(self.c, "SPOT.PET"))
-        for name, data in (files or {}).items():
-            path = os.path.join(self.c, name)
-            if data is None:
-                os.makedirs(path, exist_ok=True)
-            else:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "wb") as f:
-                    f.write(data)
+        place_files(self.c, files or {})
         for name in PROGRAMS:
             shutil.copy(os.path.join(DOS_DIR, name), self.d)
         with open(os.path.join(self.d, "STATUS.BAT"), "w", newline="") as f:
@@ -257,6 +250,19 @@ class Session:
         return folder_files(self.c)
 
 
+def place_files(top, files):
+    """Makes in a folder what files holds: relative name -> bytes (None for a
+    folder), the inverse of folder_files."""
+    for name, data in files.items():
+        path = os.path.join(top, name)
+        if data is None:
+            os.makedirs(path, exist_ok=True)
+        else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+
+
 def folder_files(top):
     """What a folder holds: relative name -> bytes (None for a folder)."""
     found = {}
@@ -275,13 +281,7 @@ def run_host(args, stdin, files=None, sample=True):
     """Runs the host program on the same inputs: (status, stdout, files)."""
     from e2e_support import Scratch
     with Scratch(sample=sample) as s:
-        for name, data in (files or {}).items():
-            path = s.file(name)
-            if data is None:
-                os.makedirs(path, exist_ok=True)
-            else:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                s.write(name, data)
+        place_files(s.path, files or {})
         done = subprocess.run([HOST_PROGRAM] + args.split(), input=stdin,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               cwd=s.path, timeout=30)

@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from tmux_support import PROGRAM, SAMPLE
+from tmux_support import PROGRAM, SAMPLE, wait_for_file
 
 TERMINALS = {
     "xterm": ["xterm", "-geometry", "80x25", "-e"],
@@ -58,15 +58,7 @@ class RealTerminals(unittest.TestCase):
                               stdin=subprocess.DEVNULL, timeout=20, check=False).stdout.decode()
 
     def wait_file(self, path, timeout=15):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            if os.path.exists(path):
-                with open(path) as f:
-                    content = f.read()
-                if content.endswith("\n"):
-                    return content
-            time.sleep(0.05)
-        raise AssertionError("%s was not written" % path)
+        return wait_for_file(path, timeout)
 
     def run_in(self, name):
         folder = tempfile.mkdtemp(prefix="wexa-x-")

@@ -13,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-from tmux_support import PROGRAM, SAMPLE, require_tmux
+from tmux_support import PROGRAM, SAMPLE, require_tmux, wait_for_file
 
 PROMPT = "Wexa File (Include path if not in current directory): "
 
@@ -49,16 +49,7 @@ class Shell:
         raise AssertionError("%r not on the screen:\n%s" % (text, self.text()))
 
     def wait_file(self, name, timeout=10):
-        path = os.path.join(self.folder, name)
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            if os.path.exists(path):
-                with open(path) as f:
-                    content = f.read()
-                if content.endswith("\n"):
-                    return content
-            time.sleep(0.05)
-        raise AssertionError("%s was not written:\n%s" % (name, self.text()))
+        return wait_for_file(os.path.join(self.folder, name), timeout, self.text)
 
     def program_pid(self):
         for entry in os.listdir("/proc"):
@@ -101,6 +92,18 @@ class Shell:
 
 class Suspend(unittest.TestCase):
 
+    def close_and_check_terminal(self, shell, pid):
+        """Closes the program at its last prompt; the terminal's modes are
+        those from before it ran, and the cursor shows."""
+        time.sleep(0.7)
+        shell.tmux("send-keys", "-l", "q")
+        end = time.monotonic() + 10
+        while os.path.exists("/proc/%d" % pid) and time.monotonic() < end:
+            time.sleep(0.05)
+        shell.line("stty -g > after")
+        self.assertEqual(shell.wait_file("after"), shell.wait_file("before"))
+        self.assertTrue(shell.cursor_visible())
+
     def stop_and_resume(self, stop):
         """Types SPOT at the prompt, stops the program with stop(shell, pid),
         checks the terminal while stopped, brings it back with fg and ends
@@ -133,14 +136,7 @@ class Suspend(unittest.TestCase):
             shell.tmux("send-keys", "Enter")
             shell.wait_for("Strike any key to close...")
             self.assertIn("Searching for bitmap(s) in: SPOT.PET", shell.text())
-            time.sleep(0.7)
-            shell.tmux("send-keys", "-l", "q")
-            end = time.monotonic() + 10
-            while os.path.exists("/proc/%d" % pid) and time.monotonic() < end:
-                time.sleep(0.05)
-            shell.line("stty -g > after")
-            self.assertEqual(shell.wait_file("after"), shell.wait_file("before"))
-            self.assertTrue(shell.cursor_visible())
+            self.close_and_check_terminal(shell, pid)
         finally:
             shell.close()
 
@@ -193,14 +189,7 @@ class Suspend(unittest.TestCase):
                     self.assertIn("Searching for bitmap(s) in: SPOT.PET", shell.text())
                     if args:
                         self.assertIn("$ stty -g > during", shell.text())
-                    time.sleep(0.7)
-                    shell.tmux("send-keys", "-l", "q")
-                    end = time.monotonic() + 10
-                    while os.path.exists("/proc/%d" % pid) and time.monotonic() < end:
-                        time.sleep(0.05)
-                    shell.line("stty -g > after")
-                    self.assertEqual(shell.wait_file("after"), shell.wait_file("before"))
-                    self.assertTrue(shell.cursor_visible())
+                    self.close_and_check_terminal(shell, pid)
                 finally:
                     shell.close()
 

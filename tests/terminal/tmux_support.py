@@ -21,6 +21,22 @@ def require_tmux():
         sys.exit(77)
 
 
+def wait_for_file(path, timeout=10, screen=None):
+    """The text of a file once a whole line is in it; screen, where given,
+    tells what the terminal shows when it does not come."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if os.path.exists(path):
+            with open(path) as f:
+                content = f.read()
+            if content.endswith("\n"):
+                return content
+        time.sleep(0.05)
+    if screen is None:
+        raise AssertionError("%s was not written" % path)
+    raise AssertionError("%s was not written:\n%s" % (os.path.basename(path), screen()))
+
+
 class Pane:
     """Runs the program in a pane: its exit status and the terminal's state
     afterwards (stty -a) are shown in the pane when it ends."""

@@ -14,7 +14,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 import wine_support
 import same_as_host as shared_cases
-from dosbox_support import folder_files, run_host
+from dosbox_support import folder_files, place_files, run_host
 
 SAMPLE = os.path.join(wine_support.SOURCE, "examples", "SPOT.PET")
 with open(SAMPLE, "rb") as f:
@@ -42,14 +42,7 @@ def run_windows(tail, stdin, files):
     root = tempfile.mkdtemp(prefix="wexa-wine-")
     try:
         shutil.copy(SAMPLE, os.path.join(root, "SPOT.PET"))
-        for name, data in files.items():
-            path = os.path.join(root, name)
-            if data is None:
-                os.makedirs(path, exist_ok=True)
-            else:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "wb") as f:
-                    f.write(data)
+        place_files(root, files)
         status, stdout = wine_support.run(root, tail.split(), stdin)
         return status, stdout, folder_files(root)
     finally:
