@@ -63,11 +63,11 @@ exit
 """
 
 
-def make_input(path, spec):
-    if spec is None:
+def make_input(path, shape):
+    if shape is None:
         shutil.copy(os.path.join(SOURCE, "examples", "SPOT.PET"), path)
     else:
-        size, layout = spec
+        size, layout = shape
         if layout == "all136":
             data = bytes([136]) * size
         elif layout == "end":
@@ -81,13 +81,13 @@ def make_input(path, spec):
             f.write(data)
 
 
-def time_input(dosbox, dos_dir, program_path, name, spec, cycles, runs, timeout):
+def time_input(dosbox, dos_dir, program_path, name, shape, cycles, runs, timeout):
     root = tempfile.mkdtemp(prefix="wexa-dosbench-")
     try:
         c, d = os.path.join(root, "c"), os.path.join(root, "d")
         os.mkdir(c)
         os.mkdir(d)
-        make_input(os.path.join(c, name), spec)
+        make_input(os.path.join(c, name), shape)
         shutil.copy(program_path, os.path.join(d, "WEXAIMGR.COM"))
         for program in ("TICKS.COM", "BLOCKRD.COM"):
             shutil.copy(os.path.join(dos_dir, program), d)
@@ -132,8 +132,8 @@ def main():
           f"median of {args.runs} runs")
     print("| input | WEXAIMGR.COM | bare 4 KiB block reader | ratio |")
     print("|---|---|---|---|")
-    for name, what, spec in INPUTS:
-        program, reader = time_input(dosbox, args.dos_dir, program_path, name, spec, args.cycles,
+    for name, what, shape in INPUTS:
+        program, reader = time_input(dosbox, args.dos_dir, program_path, name, shape, args.cycles,
                                      args.runs, args.timeout)
         tick = 1 / TICKS_PER_SECOND
         shown = f"{reader:.2f} s" if reader > 0 else f"under {tick:.3f} s (one tick)"

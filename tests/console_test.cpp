@@ -12,7 +12,7 @@ using namespace testworld;
 
 namespace {
 
-// PC keystrokes of the special keys.
+// PC keystrokes of the extended keys.
 constexpr uint16_t up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00, home = 0x4700,
                    end = 0x4F00, pageUp = 0x4900, pageDown = 0x5100, ins = 0x5200, del = 0x5300,
                    ctrlLeft = 0x7300, ctrlRight = 0x7400, ctrlEnd = 0x7500, f1 = 0x3B00,
@@ -337,7 +337,7 @@ TEST(LineEditor, EditingKeys) {
        "a\x01\x1a"
        "b",
        0},
-      {"special keys without a use beep",
+      {"extended keys without a use beep",
        keysOf("a") +
            std::deque<uint16_t>{up, down, pageUp, pageDown, shiftF1, ctrlF1, altF1, altA, alt1,
                                 shiftTab, ctrlHome} +

@@ -89,6 +89,39 @@ TEST(KeyDecoder, TurnsSequencesIntoKeystrokes) {
   }
 }
 
+// With Ctrl and Alt both held, Alt wins, as the PC's keyboard BIOS has it:
+// xterm's modifiers 3 (Alt), 4 (Shift-Alt), 7 (Ctrl-Alt) and 8 (all three)
+// give the key's Alt code, and so does ESC ahead of the key with Ctrl.
+TEST(KeyDecoder, CtrlWithAltIsAlt) {
+  struct Case {
+    const char* key;
+    const char* before;  // the sequence up to its modifier
+    const char* after;   // its final byte
+    uint16_t alt;
+  };
+  const Case cases[] = {
+      {"Up", "\x1b[1;", "A", 0x9800},    {"Down", "\x1b[1;", "B", 0xA000},
+      {"Right", "\x1b[1;", "C", 0x9D00}, {"Left", "\x1b[1;", "D", 0x9B00},
+      {"Home", "\x1b[1;", "H", 0x9700},  {"End", "\x1b[1;", "F", 0x9F00},
+      {"Ins", "\x1b[2;", "~", 0xA200},   {"Del", "\x1b[3;", "~", 0xA300},
+      {"PgUp", "\x1b[5;", "~", 0x9900},  {"PgDn", "\x1b[6;", "~", 0xA100},
+      {"F1", "\x1b[1;", "P", 0x6800},    {"F4", "\x1b[1;", "S", 0x6B00},
+      {"F5", "\x1b[15;", "~", 0x6C00},   {"F10", "\x1b[21;", "~", 0x7100},
+      {"F11", "\x1b[23;", "~", 0x8B00},  {"F12", "\x1b[24;", "~", 0x8C00},
+      {"SS3 Up", "\x1bO", "A", 0x9800},  {"SS3 F2", "\x1bO", "Q", 0x6900},
+  };
+  for (const Case& c : cases) {
+    for (const char* modifier : {"3", "4", "7", "8"}) {
+      SCOPED_TRACE(std::string(c.key) + " with modifier " + modifier);
+      EXPECT_EQ(decode(std::string(c.before) + modifier + c.after), std::vector<uint16_t>{c.alt});
+    }
+    SCOPED_TRACE(std::string(c.key) + ": ESC ahead of the key with Ctrl");
+    EXPECT_EQ(decode("\x1b" + std::string(c.before) + "5" + c.after), std::vector<uint16_t>{c.alt});
+  }
+  // Ctrl-Alt with a letter is Alt with it: ESC ahead of its control code.
+  EXPECT_EQ(decode("\x1b\x01\x1b\x0c"), (std::vector<uint16_t>{0x1E00, 0x2600}));
+}
+
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {
   host::KeyDecoder decoder;
   std::deque<uint16_t> keys;

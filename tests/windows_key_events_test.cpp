@@ -1,6 +1,8 @@
 // Console key events of the Windows program as PC keystrokes.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/windows/key_events.h"
 
 namespace {
@@ -71,6 +73,49 @@ TEST(WindowsKeyEvents, KeyDownEvents) {
     uint16_t keystroke = 0;
     bool made = keystrokeOf({true, c.virtualKey, c.scan, c.character, c.state}, keystroke);
     EXPECT_EQ(made ? int(keystroke) : none, c.keystroke) << c.name;
+  }
+}
+
+// With Ctrl and Alt both held, Alt wins, as the PC's keyboard BIOS has it:
+// a key that gives no character is that key with Alt, Shift or not.
+TEST(WindowsKeyEvents, CtrlWithAltIsAlt) {
+  struct Key {
+    const char* name;
+    uint16_t virtualKey;
+    uint16_t scan;
+    uint32_t state;  // the enhanced flag of the grey keys
+    uint16_t alt;
+  };
+  const Key keys[] = {
+      {"Up", 0x26, 0x48, enhanced, 0x9800},
+      {"Down", 0x28, 0x50, enhanced, 0xA000},
+      {"Right", 0x27, 0x4D, enhanced, 0x9D00},
+      {"Left", 0x25, 0x4B, enhanced, 0x9B00},
+      {"Home", 0x24, 0x47, enhanced, 0x9700},
+      {"End", 0x23, 0x4F, enhanced, 0x9F00},
+      {"Ins", 0x2D, 0x52, enhanced, 0xA200},
+      {"Del", 0x2E, 0x53, enhanced, 0xA300},
+      {"PgUp", 0x21, 0x49, enhanced, 0x9900},
+      {"PgDn", 0x22, 0x51, enhanced, 0xA100},
+      {"number pad End", 0x23, 0x4F, 0, 0x9F00},
+      {"F1", 0x70, 0x3B, 0, 0x6800},
+      {"F4", 0x73, 0x3E, 0, 0x6B00},
+      {"F10", 0x79, 0x44, 0, 0x7100},
+      {"F11", 0x7A, 0x57, 0, 0x8B00},
+      {"F12", 0x7B, 0x58, 0, 0x8C00},
+      {"letter A", 'A', 0x1E, 0, 0x1E00},
+      {"digit 1", '1', 0x02, 0, 0x7800},
+      {"digit 2, Ctrl-@ alone", '2', 0x03, 0, 0x7900},
+  };
+  const uint32_t held[] = {alt, ctrl | alt, rightAltPressed | rightCtrlPressed, shift | ctrl | alt,
+                           shift | alt};
+  for (const Key& k : keys) {
+    for (uint32_t state : held) {
+      uint16_t keystroke = 0;
+      SCOPED_TRACE(std::string(k.name) + " with state " + std::to_string(state));
+      ASSERT_TRUE(keystrokeOf({true, k.virtualKey, k.scan, 0, state | k.state}, keystroke));
+      EXPECT_EQ(keystroke, k.alt);
+    }
   }
 }
 

@@ -12,8 +12,9 @@ import os
 import re
 import sys
 
-# The core, bottom first: each layer may include the layers below it and the
-# platform's declarations (the files directly in src/platform/).
+# The core, bottom first: each layer may include the layers below it, the
+# platform's declarations (the files directly in src/platform/) and the
+# keystroke table (platform/keystrokes/, a header with nothing beneath it).
 CORE_ORDER = ["base", "files", "extract", "run", "process"]
 
 # The platform, which never includes the core: its declarations at the
@@ -24,10 +25,15 @@ PLATFORM_USES = {
     "platform/buffers": ["platform"],
     "platform/names": ["platform"],
     "platform/glyphs": ["platform"],
+    "platform/keystrokes": [],
     "platform/stand_ins": ["platform"],
-    "platform/posix": ["platform", "platform/buffers", "platform/names", "platform/glyphs"],
+    "platform/posix": [
+        "platform", "platform/buffers", "platform/names", "platform/glyphs", "platform/keystrokes"
+    ],
     "platform/dos": ["platform", "platform/buffers"],
-    "platform/windows": ["platform", "platform/buffers", "platform/names", "platform/glyphs"],
+    "platform/windows": [
+        "platform", "platform/buffers", "platform/names", "platform/glyphs", "platform/keystrokes"
+    ],
 }
 
 # On top of everything, each program's entry (src/main/): it readies its
@@ -38,7 +44,7 @@ ENTRY = "main"
 def allowed_layers():
     uses = dict(PLATFORM_USES)
     for index, layer in enumerate(CORE_ORDER):
-        uses[layer] = ["platform"] + CORE_ORDER[:index]
+        uses[layer] = ["platform", "platform/keystrokes"] + CORE_ORDER[:index]
     uses[ENTRY] = sorted(PLATFORM_USES) + CORE_ORDER
     return uses
 

@@ -27,16 +27,16 @@ KeyClass classifyKey(const Keystroke& key) {
   if (key.fromInput || key.character != 0) return KeyClass::Character;
   uint8_t s = key.scan;
   if (inRange(s, 0x3B, 0x44) || s == 0x85 || s == 0x86) return KeyClass::FunctionKey;
-  bool special = s == 0x0F                                            // Shift-Tab
-                 || inRange(s, 0x10, 0x19) || inRange(s, 0x1E, 0x26)  // Alt with a letter
-                 || inRange(s, 0x2C, 0x32)                            //
-                 || inRange(s, 0x47, 0x49) || s == 0x4B || s == 0x4D  // cursor keys
-                 || inRange(s, 0x4F, 0x53)                            //
-                 || inRange(s, 0x54, 0x71)               // F1-F10 with Shift, Ctrl, Alt
-                 || inRange(s, 0x73, 0x77) || s == 0x84  // Ctrl with cursor keys
-                 || inRange(s, 0x78, 0x81)               // Alt with a digit
-                 || inRange(s, 0x87, 0x8C);              // F11, F12 with a shift key
-  return special ? KeyClass::SpecialKey : KeyClass::Other;
+  bool extended = s == 0x0F                                            // Shift-Tab
+                  || inRange(s, 0x10, 0x19) || inRange(s, 0x1E, 0x26)  // Alt with a letter
+                  || inRange(s, 0x2C, 0x32)                            //
+                  || inRange(s, 0x47, 0x49) || s == 0x4B || s == 0x4D  // cursor keys
+                  || inRange(s, 0x4F, 0x53)                            //
+                  || inRange(s, 0x54, 0x71)               // F1-F10 with Shift, Ctrl, Alt
+                  || inRange(s, 0x73, 0x77) || s == 0x84  // Ctrl with cursor keys
+                  || inRange(s, 0x78, 0x81)               // Alt with a digit
+                  || inRange(s, 0x87, 0x8C);              // F11, F12 with a shift key
+  return extended ? KeyClass::ExtendedKey : KeyClass::Other;
 }
 
 bool readLineKey(Keystroke& key) {
@@ -68,7 +68,7 @@ void pollKey(Text& key) {
       appendByte(key, k.character);
       break;
     case KeyClass::FunctionKey:
-    case KeyClass::SpecialKey:
+    case KeyClass::ExtendedKey:
       appendByte(key, 0);
       appendByte(key, k.scan);
       break;

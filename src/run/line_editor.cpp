@@ -153,7 +153,7 @@ void cursorAfterText() {
   breakStop();
 }
 
-void specialKey(uint8_t scanCode) {
+void extendedKey(uint8_t scanCode) {
   switch (scanCode) {
     case scan::left:
       if (line.cursor > 0) --line.cursor;
@@ -197,8 +197,8 @@ bool editKey(const Keystroke& key) {
   switch (classifyKey(key)) {
     case KeyClass::FunctionKey:
       return false;
-    case KeyClass::SpecialKey:
-      specialKey(key.scan);
+    case KeyClass::ExtendedKey:
+      extendedKey(key.scan);
       return false;
     case KeyClass::Other:
       if (isCtrlBreak(key)) breakWhileTyping();

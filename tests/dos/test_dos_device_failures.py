@@ -61,9 +61,9 @@ CASES = [
 
 def run_case(case):
     _, version, faults, *_ = case
-    specs = " ".join("%02X:%02X:%02X:%04X" % fault for fault in faults)
+    fault_args = " ".join("%02X:%02X:%02X:%04X" % fault for fault in faults)
     with Session() as session:
-        outcome = session.run("SPOT.PET", version=version, before=[r"D:\FAULTS " + specs],
+        outcome = session.run("SPOT.PET", version=version, before=[r"D:\FAULTS " + fault_args],
                               after=[r"D:\FAULTS /R D:\FAULTS.TXT"])
         return outcome, session.read_d("FAULTS.TXT").decode()
 
@@ -85,9 +85,9 @@ class DeviceFailures(unittest.TestCase):
                 self.assertIn("SPOT.PET", outcome.files)
 
 
-def run_spec(spec):
+def run_faults(faults):
     with Session() as session:
-        outcome = session.run("SPOT.PET", before=[r"D:\FAULTS " + spec],
+        outcome = session.run("SPOT.PET", before=[r"D:\FAULTS " + faults],
                               after=[r"D:\FAULTS /R D:\FAULTS.TXT"])
         return outcome, session.read_d("FAULTS.TXT").decode()
 
@@ -110,10 +110,10 @@ class HeldBytes(unittest.TestCase):
     def test_each_write_out_of_each_picture_fails_in_turn(self):
         sweeps = [("SPOT.BMP", FIRST_HANDLE, FIRST_COPY, CUT_FIRST, 10),
                   ("SPO2.BMP", SECOND_HANDLE, SECOND_COPY, CUT_SECOND, 10)]
-        specs = [f"40:0A:39:0000:{handle:02X}:{k:02X}"
+        fault_args = [f"40:0A:39:0000:{handle:02X}:{k:02X}"
                  for _, handle, _, _, count in sweeps for k in range(count)]
         with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-            results = list(pool.map(run_spec, specs))
+            results = list(pool.map(run_faults, fault_args))
         for index, (name, _, copy_site, cut_site, count) in enumerate(sweeps):
             good = self.good[name]
             lengths = []
@@ -136,7 +136,7 @@ class HeldBytes(unittest.TestCase):
                 self.assertEqual(lengths[-1], len(good))
 
     def test_a_write_protected_disk_at_a_write_out_then_the_disk_reset(self):
-        outcome, faults = run_spec(f"40:00:39:0000:{FIRST_HANDLE:02X}:01 0D:0C:39:0000")
+        outcome, faults = run_faults(f"40:00:39:0000:{FIRST_HANDLE:02X}:01 0D:0C:39:0000")
         self.assertEqual(outcome.status, 70)
         self.assertEqual(report_of(outcome), "Permission denied" + AT + FIRST_COPY)
         self.assertTrue(faults.startswith("answers=03 00 FE"), faults)
@@ -157,9 +157,9 @@ class HeldBytes(unittest.TestCase):
             elif second <= at < second + PICTURE:
                 cases.append((k, SECOND_COPY, {"SPOT.BMP": HEADER + PICTURE,
                                                "SPO2.BMP": HEADER + at - second}))
-        specs = [f"3F:07:38:0000:{INPUT_HANDLE:02X}:{k:02X}" for k, _, _ in cases]
+        fault_args = [f"3F:07:38:0000:{INPUT_HANDLE:02X}:{k:02X}" for k, _, _ in cases]
         with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-            results = list(pool.map(run_spec, specs))
+            results = list(pool.map(run_faults, fault_args))
         self.assertGreater(len(cases), 3)
         for (k, site, lengths), (outcome, faults) in zip(cases, results):
             with self.subTest(block=k):

@@ -148,7 +148,7 @@ class StopsAtTheConsole(unittest.TestCase):
         self.assertEqual((end.keys_delivered, end.waiting_keys), (1, []))
         self.assertFalse(end.cursor_hidden())
 
-    def test_a_special_key_ends_the_key_prompt_whole(self):
+    def test_an_extended_key_ends_the_key_prompt_whole(self):
         # F1 comes through DOS as 0 and its scan code: both are taken, so
         # nothing is left for the command interpreter.
         outcome = run(ahead=typed("ABCD") + [ENTER], later=[SNAPSHOT, F1])

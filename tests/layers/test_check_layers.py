@@ -41,6 +41,14 @@ class CheckLayers(unittest.TestCase):
                 "run/run_sequence.cpp": inc("files/channels.h", "platform/services.h"),
                 "platform/services.h": "", "main/posix_main.cpp": inc("process/process.h"),
                 "process/process.h": ""}, 0, []),
+            ("the core and the platforms include the keystroke table", {
+                "run/keyboard.h": inc("platform/keystrokes/pc_keystrokes.h"),
+                "platform/posix/key_decoder.cpp": inc("platform/keystrokes/pc_keystrokes.h"),
+                "platform/keystrokes/pc_keystrokes.h": ""}, 0, []),
+            ("the keystroke table includes nothing above it", {
+                "platform/keystrokes/pc_keystrokes.h": inc("platform/services.h"),
+                "platform/services.h": ""},
+             1, ["platform/keystrokes/pc_keystrokes.h: includes platform/services.h"]),
             ("a platform's file starts the process", {
                 "platform/posix/main.cpp": inc("process/process.h"), "process/process.h": ""},
              1, ["platform/posix/main.cpp: includes process/process.h"]),

@@ -126,7 +126,7 @@ void flushKeyboard() {
 
 void readKeyWithoutEcho() {
   dos::Registers registers = dos::dosCall(0x0C07);
-  // A special key comes as 0 and then its scan code: take both, so that the
+  // An extended key comes as 0 and then its scan code: take both, so that the
   // scan code is not left for the next program.
   if ((registers.ax & 0xFF) == 0 && (dos::dosCall(0x0B00).ax & 0xFF) != 0) dos::dosCall(0x0700);
 }

@@ -2,76 +2,35 @@
 
 #include <cstring>
 
+#include "platform/keystrokes/pc_keystrokes.h"
+
 namespace host {
 
 namespace {
 
-constexpr uint16_t escKey = 0x011B;
-constexpr uint16_t shiftTabKey = 0x0F00;
-constexpr uint16_t enterKey = 0x1C0D;
+using namespace keystrokes;
 
-// BIOS scan codes of the letters a to z.
-constexpr uint8_t letterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
-// Modifier bits as xterm counts them: its parameter is 1 plus these.
-constexpr int shiftBit = 1;
-constexpr int altBit = 2;
-constexpr int ctrlBit = 4;
-
-// A special key's scan code alone and with Shift, Ctrl, Alt. Shift with one
-// of these acts as the key alone, as at the PC keyboard.
-struct SpecialScans {
-  uint8_t plain, shift, ctrl, alt;
-};
-
-enum SpecialKey : uint8_t { Up, Down, Right, Left, Home, End, PageUp, PageDown, Insert, Delete };
-
-constexpr SpecialScans specialScans[] = {
-    {0x48, 0x48, 0x8D, 0x98},  // Up
-    {0x50, 0x50, 0x91, 0xA0},  // Down
-    {0x4D, 0x4D, 0x74, 0x9D},  // Right
-    {0x4B, 0x4B, 0x73, 0x9B},  // Left
-    {0x47, 0x47, 0x77, 0x97},  // Home
-    {0x4F, 0x4F, 0x75, 0x9F},  // End
-    {0x49, 0x49, 0x84, 0x99},  // PgUp
-    {0x51, 0x51, 0x76, 0xA1},  // PgDn
-    {0x52, 0x52, 0x92, 0xA2},  // Ins
-    {0x53, 0x53, 0x93, 0xA3},  // Del
-};
+constexpr uint16_t escKey = characterKey(scan::escape, control::escape);
+constexpr uint16_t shiftTabKey = extendedKey(scan::tab);
+constexpr uint16_t enterKey = characterKey(scan::enter, control::carriageReturn);
 
 uint16_t functionKey(int number, int modifiers) {
-  bool shift = modifiers & shiftBit, alt = modifiers & altBit, ctrl = modifiers & ctrlBit;
-  uint8_t s;
-  if (number <= 10) {
-    int i = number - 1;
-    s = uint8_t(alt ? 0x68 + i : ctrl ? 0x5E + i : shift ? 0x54 + i : 0x3B + i);
-  } else {
-    int i = number - 11;
-    s = uint8_t(alt ? 0x8B + i : ctrl ? 0x89 + i : shift ? 0x87 + i : 0x85 + i);
-  }
-  return uint16_t(s << 8);
+  return extendedKey(functionScan(number, uint8_t(modifiers)));
 }
 
-// With Ctrl and Alt both held, Alt wins, as at the PC.
-uint16_t specialKey(SpecialKey key, int modifiers) {
-  const SpecialScans& s = specialScans[key];
-  uint8_t code = (modifiers & altBit) ? s.alt : (modifiers & ctrlBit) ? s.ctrl : s.plain;
-  return uint16_t(code << 8);
+uint16_t cursorKey(CursorKey key, int modifiers) {
+  return extendedKey(cursorScan(key, uint8_t(modifiers)));
 }
 
 // The same keystroke with Alt held: ESC ahead of a sequence (urxvt, PuTTY).
+// Alt wins over what else is held.
 uint16_t withAlt(uint16_t key) {
   uint8_t scanCode = uint8_t(key >> 8);
   if ((key & 0xFF) != 0) return key;
-  for (const SpecialScans& s : specialScans) {
-    if (scanCode == s.plain || scanCode == s.ctrl) return uint16_t(s.alt << 8);
-  }
-  if (scanCode >= 0x3B && scanCode <= 0x44) return uint16_t((0x68 + scanCode - 0x3B) << 8);
-  if (scanCode >= 0x54 && scanCode <= 0x5D) return uint16_t((0x68 + scanCode - 0x54) << 8);
-  if (scanCode == 0x85 || scanCode == 0x87) return 0x8B00;
-  if (scanCode == 0x86 || scanCode == 0x88) return 0x8C00;
+  CursorKey cursor;
+  if (cursorKeyOfScan(scanCode, cursor, true)) return cursorKey(cursor, altHeld);
+  int number = functionKeyOfScan(scanCode);
+  if (number != 0) return functionKey(number, altHeld);
   return key;
 }
 
@@ -259,7 +218,7 @@ int modifiersOf(const Parameters& p) {
   return (p.values[1] - 1) & 7;
 }
 
-bool cursorKey(uint8_t final, SpecialKey& key) {
+bool cursorKeyOfFinal(uint8_t final, CursorKey& key) {
   switch (final) {
     case 'A':
       key = Up;
@@ -289,18 +248,18 @@ uint16_t tildeKey(int code, int modifiers) {
   switch (code) {
     case 1:
     case 7:
-      return specialKey(Home, modifiers);
+      return cursorKey(Home, modifiers);
     case 2:
-      return specialKey(Insert, modifiers);
+      return cursorKey(Insert, modifiers);
     case 3:
-      return specialKey(Delete, modifiers);
+      return cursorKey(Delete, modifiers);
     case 4:
     case 8:
-      return specialKey(End, modifiers);
+      return cursorKey(End, modifiers);
     case 5:
-      return specialKey(PageUp, modifiers);
+      return cursorKey(PageUp, modifiers);
     case 6:
-      return specialKey(PageDown, modifiers);
+      return cursorKey(PageDown, modifiers);
     case 11:
     case 12:
     case 13:
@@ -319,15 +278,15 @@ uint16_t tildeKey(int code, int modifiers) {
     // F13 to F20 of urxvt, the Linux console and PuTTY: Shift with F3 to F10.
     case 25:
     case 26:
-      return functionKey(code - 22, modifiers | shiftBit);
+      return functionKey(code - 22, modifiers | shiftHeld);
     case 28:
     case 29:
-      return functionKey(code - 23, modifiers | shiftBit);
+      return functionKey(code - 23, modifiers | shiftHeld);
     case 31:
     case 32:
     case 33:
     case 34:
-      return functionKey(code - 24, modifiers | shiftBit);
+      return functionKey(code - 24, modifiers | shiftHeld);
     default:
       return 0;
   }
@@ -345,8 +304,8 @@ uint16_t decodeCsi(const uint8_t* s, size_t length) {
   Parameters p = parseParameters(s + 2, length - 3);
   if (p.privateMarker) return 0;
   int modifiers = modifiersOf(p);
-  SpecialKey key;
-  if (cursorKey(final, key)) return specialKey(key, modifiers);
+  CursorKey key;
+  if (cursorKeyOfFinal(final, key)) return cursorKey(key, modifiers);
   int code = p.count > 0 ? p.values[0] : 0;
   switch (final) {
     case 'P':
@@ -366,11 +325,11 @@ uint16_t decodeCsi(const uint8_t* s, size_t length) {
     case '~':
       return tildeKey(code, modifiers);
     case '$':
-      return p.count == 1 ? tildeKey(code, shiftBit) : 0;
+      return p.count == 1 ? tildeKey(code, shiftHeld) : 0;
     case '^':
-      return p.count == 1 ? tildeKey(code, ctrlBit) : 0;
+      return p.count == 1 ? tildeKey(code, ctrlHeld) : 0;
     case '@':
-      return p.count == 1 ? tildeKey(code, ctrlBit | shiftBit) : 0;
+      return p.count == 1 ? tildeKey(code, ctrlHeld | shiftHeld) : 0;
     default:
       return 0;
   }
@@ -381,8 +340,8 @@ uint16_t decodeSs3(const uint8_t* s, size_t length) {
   uint8_t final = s[length - 1];
   int modifiers = 0;
   if (length == 4 && s[2] >= '2' && s[2] <= '8') modifiers = (s[2] - '1') & 7;
-  SpecialKey key;
-  if (cursorKey(final, key)) return specialKey(key, modifiers);
+  CursorKey key;
+  if (cursorKeyOfFinal(final, key)) return cursorKey(key, modifiers);
   if (final >= 'P' && final <= 'S') return functionKey(final - 'P' + 1, modifiers);
   return 0;
 }
@@ -603,21 +562,21 @@ uint16_t keyOfCapability(const char* name, bool vt220Numbering) {
     if (number < 1 || number > 63) return 0;
     if (number <= 12) return functionKey(number, 0);
     if (vt220Numbering) {
-      if (number <= 22) return functionKey(number - 10, shiftBit);
-      if (number <= 34) return functionKey(number - 22, ctrlBit);
-      if (number <= 46) return functionKey(number - 34, ctrlBit | shiftBit);
+      if (number <= 22) return functionKey(number - 10, shiftHeld);
+      if (number <= 34) return functionKey(number - 22, ctrlHeld);
+      if (number <= 46) return functionKey(number - 34, ctrlHeld | shiftHeld);
       return 0;
     }
     int group = (number - 1) / 12;
     int key = (number - 1) % 12 + 1;
-    static constexpr int groupModifiers[] = {0,      shiftBit,         ctrlBit, ctrlBit | shiftBit,
-                                             altBit, altBit | shiftBit};
+    static constexpr int groupModifiers[] = {
+        0, shiftHeld, ctrlHeld, ctrlHeld | shiftHeld, altHeld, altHeld | shiftHeld};
     return functionKey(key, groupModifiers[group]);
   }
   // The extended forms: kLFT5 is Ctrl-Left, kEND3 Alt-End, kUP2 Shift-Up.
   static constexpr struct {
     const char* base;
-    SpecialKey key;
+    CursorKey key;
   } extended[] = {{"kUP", Up},     {"kDN", Down},  {"kRIT", Right},  {"kLFT", Left},
                   {"kHOM", Home},  {"kEND", End},  {"kPRV", PageUp}, {"kNXT", PageDown},
                   {"kIC", Insert}, {"kDC", Delete}};
@@ -628,7 +587,7 @@ uint16_t keyOfCapability(const char* name, bool vt220Numbering) {
   for (const auto& e : extended) {
     size_t baseLength = std::strlen(e.base);
     if (baseLength == length - 1 && std::strncmp(name, e.base, baseLength) == 0) {
-      return specialKey(e.key, (digit - '1') & 7);
+      return cursorKey(e.key, (digit - '1') & 7);
     }
   }
   return 0;

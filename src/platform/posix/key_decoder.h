@@ -8,7 +8,8 @@
 // hold are parsed as CSI and SS3 with xterm modifier parameters and urxvt's
 // $ ^ @ suffixes. ESC and one more byte is Alt with that key, and ESC
 // before a sequence Alt with its key: the PC's Alt keystroke, none where the
-// PC has none. With Ctrl and Alt both held, Alt wins, as at the PC. A
+// PC has none. With Ctrl and Alt both held, Alt wins, the BIOS's one rule
+// (platform/keystrokes/pc_keystrokes.h). A
 // sequence that is not a key is dropped whole, never read as Esc and text.
 // Cursor-position reports are dropped.
 #pragma once

@@ -1,38 +1,13 @@
 #include "platform/windows/key_events.h"
 
 #include "platform/glyphs/cp437.h"
+#include "platform/keystrokes/pc_keystrokes.h"
 
 namespace winkeys {
 
 namespace {
 
-// A special key's scan code alone (Shift changes nothing) and with Ctrl, Alt.
-struct SpecialScans {
-  uint8_t plain, ctrl, alt;
-};
-
-constexpr SpecialScans cursorKeys[] = {
-    {0x47, 0x77, 0x97},  // Home
-    {0x48, 0x8D, 0x98},  // Up
-    {0x49, 0x84, 0x99},  // PgUp
-    {0x4B, 0x73, 0x9B},  // Left
-    {0x4D, 0x74, 0x9D},  // Right
-    {0x4F, 0x75, 0x9F},  // End
-    {0x50, 0x91, 0xA0},  // Down
-    {0x51, 0x76, 0xA1},  // PgDn
-    {0x52, 0x92, 0xA2},  // Ins
-    {0x53, 0x93, 0xA3},  // Del
-};
-
-bool isLetterScan(uint8_t scan) {
-  return (scan >= 0x10 && scan <= 0x19) || (scan >= 0x1E && scan <= 0x26) ||
-         (scan >= 0x2C && scan <= 0x32);
-}
-
-// The digit row's 1 to 0 are scan codes 02h to 0Bh; with Alt, 78h to 81h.
-bool isDigitScan(uint8_t scan) {
-  return scan >= 0x02 && scan <= 0x0B;
-}
+using namespace keystrokes;
 
 bool makesNoKeystroke(uint16_t virtualKey) {
   switch (virtualKey) {
@@ -53,20 +28,11 @@ bool makesNoKeystroke(uint16_t virtualKey) {
   }
 }
 
-uint8_t functionKeyScan(uint8_t scan, bool shift, bool ctrl, bool alt) {
-  if (scan >= 0x3B && scan <= 0x44) {
-    uint8_t i = uint8_t(scan - 0x3B);
-    return uint8_t(ctrl ? 0x5E + i : alt ? 0x68 + i : shift ? 0x54 + i : 0x3B + i);
-  }
-  if (scan == 0x57 || scan == 0x58) {
-    uint8_t i = uint8_t(scan - 0x57);
-    return uint8_t(ctrl ? 0x89 + i : alt ? 0x8B + i : shift ? 0x87 + i : 0x85 + i);
-  }
-  return 0;
-}
-
-uint16_t specialKey(uint8_t scan) {
-  return uint16_t(scan << 8);
+// The function key (1 to 12) of a console scan code, which is the key's
+// make code: F11 and F12 are 57h and 58h there; 0 for none.
+int functionKeyOfMakeCode(uint8_t scan) {
+  if (scan == 0x57 || scan == 0x58) return scan - 0x57 + 11;
+  return scan >= 0x3B && scan <= 0x44 ? scan - 0x3B + 1 : 0;
 }
 
 }  // namespace
@@ -87,37 +53,39 @@ bool keystrokeOf(const KeyEvent& event, uint16_t& keystroke) {
   bool alt = (event.controlState & (leftAltPressed | rightAltPressed)) != 0;
   bool ctrl = (event.controlState & (leftCtrlPressed | rightCtrlPressed)) != 0;
   bool shift = (event.controlState & shiftPressed) != 0;
+  uint8_t modifiers =
+      uint8_t((alt ? altHeld : 0) | (ctrl ? ctrlHeld : 0) | (shift ? shiftHeld : 0));
 
-  // Alt alone with a letter or a digit; Ctrl with Alt is AltGr and types.
-  if (alt && !ctrl) {
+  // Alt with a letter or a digit; Ctrl with Alt is AltGr and types when the
+  // layout gives it a character, else it is Alt with the key.
+  if (alt && (!ctrl || event.character == 0)) {
     if (isLetterScan(scan)) {
-      keystroke = specialKey(scan);
+      keystroke = extendedKey(scan);
       return true;
     }
-    if (isDigitScan(scan)) {
-      keystroke = specialKey(uint8_t(0x78 + scan - 0x02));
+    if (isDigitRowScan(scan)) {
+      keystroke = extendedKey(altDigitRowScan(scan));
       return true;
     }
   }
   if (event.character != 0) {
-    if (event.character == 9 && shift) {
-      keystroke = specialKey(0x0F);
+    if (event.character == control::tab && shift) {
+      keystroke = extendedKey(scan::tab);
       return true;
     }
     if (!glyphs::characterOf(event.character, character)) return false;
-    keystroke = uint16_t(scan << 8 | character);
+    keystroke = characterKey(scan, character);
     return true;
   }
-  uint8_t function = functionKeyScan(scan, shift, ctrl, alt);
+  int function = functionKeyOfMakeCode(scan);
   if (function != 0) {
-    keystroke = specialKey(function);
+    keystroke = extendedKey(functionScan(function, modifiers));
     return true;
   }
-  for (const SpecialScans& key : cursorKeys) {
-    if (key.plain == scan) {
-      keystroke = specialKey(ctrl ? key.ctrl : alt ? key.alt : key.plain);
-      return true;
-    }
+  CursorKey cursor;
+  if (cursorKeyOfScan(scan, cursor, false)) {
+    keystroke = extendedKey(cursorScan(cursor, modifiers));
+    return true;
   }
   // Ctrl-2 (Ctrl-@) is the character 0 with its key's scan code, as the BIOS
   // gives it.

@@ -1,11 +1,13 @@
 // Console key events as PC keystrokes (scan code << 8 | character).
 //
 // An event that carries a character is that character in code page 437, so
-// AltGr characters stay characters; Alt alone with a letter or a digit, and
-// Shift with Tab, are the BIOS's special keys. An event without a character
-// is a special key by its scan code and shift state: function keys, cursor
-// keys, Ins and Del, alone or with Ctrl or Alt. Shift, Ctrl, Alt and the lock
-// keys alone make no keystroke, nor does Ctrl-Break, which comes as a signal.
+// AltGr characters stay characters; Alt with a letter or a digit, and Shift
+// with Tab, are the BIOS's extended keys. An event without a character is an
+// extended key by its scan code and shift state: function keys, cursor keys,
+// Ins and Del, alone or with Ctrl or Alt; with Ctrl and Alt both held, Alt
+// wins, the BIOS's one rule (platform/keystrokes/pc_keystrokes.h). Shift,
+// Ctrl, Alt and the lock keys alone make no keystroke, nor does Ctrl-Break,
+// which comes as a signal.
 //
 // The event's fields are the console's own (KEY_EVENT_RECORD); nothing here
 // calls Windows, so the table is tested on any host.
