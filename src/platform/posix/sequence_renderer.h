@@ -1,0 +1,25 @@
+// Drawing the model on a terminal with cursor addressing, in the terminal's
+// own strings: cells where the terminal shows them, clipped to its size now,
+// scrolling by its scrolling region where it has one.
+#pragma once
+
+namespace host {
+
+void drawCell(int row, int column);
+void placeCursor();
+
+// The usual scrolling region: every row but the last, as far as shown.
+int regionBottom();
+void setScrollRegion(int top, int bottom);
+
+// The whole model again, clipped to the terminal's size now.
+void redraw();
+
+// The model's rows top to bottom have moved up one (the model's cells are
+// already moved); the terminal follows.
+void scrollRowsUp(int top, int bottom);
+
+// The model's rows top to bottom are blank; the terminal follows.
+void eraseRows(int top, int bottom);
+
+}  // namespace host
