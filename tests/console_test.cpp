@@ -446,7 +446,7 @@ TEST(FieldRules, TheExitWordInAnyCase) {
     EXPECT_FALSE(runCore([&] {
       askText("? ", field);
       foldToLower(field, folded);
-      isExit = textEquals(folded, word);
+      isExit = sameBytes(folded, word);
     }));
     EXPECT_EQ(isExit, std::string(typed).find("ex it") == std::string::npos &&
                           std::string(typed).find('"') == std::string::npos);
@@ -461,7 +461,7 @@ TEST(Folding, OnlyAToZ) {
   Text a, b;
   setText(a, "Exit");
   setText(b, "exit");
-  EXPECT_FALSE(textEquals(a, b));
+  EXPECT_FALSE(sameBytes(a, b));  // the comparison counts case
 }
 
 TEST(Keys, PollKeyGivesZeroOneOrTwoCharacters) {

@@ -214,6 +214,20 @@ void checkFailedRun(const Plain& plain, const CallRecord& call, const Failure& f
   }
 }
 
+// Runs the program again with call number `number` failing as failure has it,
+// on the plain file access or the host's buffers.
+int runFailing(const Plain& plain, uint64_t number, const Failure& failure, bool hostBuffers) {
+  setUpRun(plain.input);
+  if (hostBuffers) buffers::plainFileAccess = false;
+  world().faults = {Fault{number, failure.result, failure.extendedError}};
+  return runProgram();
+}
+
+std::string failureName(const CallRecord& call, uint64_t number, const Failure& failure) {
+  return std::string(call.service) + " #" + std::to_string(number) + " at site " +
+         std::to_string(call.site) + ": " + failure.what;
+}
+
 TEST(FaultSweep, EveryFailedCallEndsCleanlyAndKeepsWhatWasWritten) {
   Plain plain = plainRun();
   ASSERT_GT(plain.calls.size(), 70000u);
@@ -224,11 +238,8 @@ TEST(FaultSweep, EveryFailedCallEndsCleanlyAndKeepsWhatWasWritten) {
     auto failures = failuresOf.find(call.service);
     ASSERT_NE(failures, failuresOf.end()) << call.service;
     for (const Failure& failure : failures->second) {
-      SCOPED_TRACE(std::string(call.service) + " #" + std::to_string(number) + " at site " +
-                   std::to_string(call.site) + ": " + failure.what);
-      setUpRun(plain.input);
-      world().faults = {Fault{number, failure.result, failure.extendedError}};
-      int status = runProgram();
+      SCOPED_TRACE(failureName(call, number, failure));
+      int status = runFailing(plain, number, failure, false);
       ++runs;
       checkFailedRun(plain, call, failure, status);
       if (::testing::Test::HasFailure()) return;
@@ -263,12 +274,8 @@ TEST(FaultSweep, WithTheHostsBuffersEveryFailedCallEndsCleanlyToo) {
     auto failures = failuresOf.find(call.service);
     ASSERT_NE(failures, failuresOf.end()) << call.service;
     for (const Failure& failure : failures->second) {
-      SCOPED_TRACE(std::string(call.service) + " #" + std::to_string(number) + " at site " +
-                   std::to_string(call.site) + ": " + failure.what);
-      setUpRun(plain.input);
-      buffers::plainFileAccess = false;
-      world().faults = {Fault{number, failure.result, failure.extendedError}};
-      int status = runProgram();
+      SCOPED_TRACE(failureName(call, number, failure));
+      int status = runFailing(plain, number, failure, true);
       if (std::string(call.service) == "readFile") {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(world().stdoutBytes, plain.stdoutBytes);

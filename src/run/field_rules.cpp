@@ -29,7 +29,3 @@ void foldToLower(const Text& text, Text& folded) {
   for (uint16_t i = 0; i < text.length; ++i)
     appendByte(folded, lowerAscii(text.bytes[i]));
 }
-
-bool textEquals(const Text& a, const Text& b) {
-  return sameBytes(a, b);
-}

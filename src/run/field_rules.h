@@ -12,5 +12,3 @@ FieldResult takeField(const Text& line, Text& field);
 
 // a to z of text in lower case; other bytes unchanged.
 void foldToLower(const Text& text, Text& folded);
-// Byte-by-byte equality, case counting.
-bool textEquals(const Text& a, const Text& b);

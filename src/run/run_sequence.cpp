@@ -67,7 +67,7 @@ bool isExitWord(const Text& name) {
   foldToLower(name, folded);
   static Text word;
   setText(word, exitWord);
-  return textEquals(folded, word);
+  return sameBytes(folded, word);
 }
 
 // An output that would overwrite the input, or the second output that would

@@ -19,6 +19,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 
+import readiness  # noqa: E402
+
 DOSBOX = os.environ.get("WEXAIMGR_DOSBOX") or shutil.which("dosbox") or ""
 DOS_DIR = os.environ.get("WEXAIMGR_DOS_DIR", os.path.join(SOURCE, "build", "tests", "dos", "com"))
 HOST_PROGRAM = os.environ.get("WEXAIMGR", os.path.join(SOURCE, "build", "wexaimgr"))
@@ -29,15 +31,12 @@ PROGRAMS = ("WEXAIMGR.COM", "KEYS.COM", "SCREEN.COM", "FAULTS.COM")
 
 def skip_unless_ready():
     """Exits with 77 (CTest's skip) when the DOS program cannot be tested here."""
-    if os.environ.get("WEXAIMGR_M16") == "0":
-        print("SKIP: g++ cannot compile for -m16 here (Debian's g++-multilib is missing)")
-        sys.exit(77)
-    if not DOSBOX:
-        print("SKIP: DOSBox is not installed (Debian's dosbox package)")
-        sys.exit(77)
-    for name in PROGRAMS:
-        if not os.path.exists(os.path.join(DOS_DIR, name)):
-            sys.exit(f"{name} is not built in {DOS_DIR}")
+    readiness.require(
+        [(os.environ.get("WEXAIMGR_M16") != "0",
+          "g++ cannot compile for -m16 here (Debian's g++-multilib is missing)"),
+         (bool(DOSBOX), "DOSBox is not installed (Debian's dosbox package)")],
+        [(os.path.exists(os.path.join(DOS_DIR, name)), f"{name} is not built in {DOS_DIR}")
+         for name in PROGRAMS])
 
 
 CONFIG = """\

@@ -6,14 +6,14 @@ import shutil
 import subprocess
 import sys
 
-from wine_support import WINE, wine_environment
+from wine_support import NO_WINE, WINE, wine_environment
+
+import readiness  # on the path wine_support sets  # noqa: E402
 
 
 def main(action, prefix):
     os.environ["WEXAIMGR_WINEPREFIX"] = prefix
-    if not WINE:
-        print("SKIP: Wine is not installed (Debian's wine and wine64 packages)")
-        return 77
+    readiness.require([(bool(WINE), NO_WINE)], [])
     env = dict(wine_environment(), WINEPREFIX=prefix)
     wineserver = shutil.which("wineserver") or "/usr/lib/wine/wineserver64"
     if action == "remove":

@@ -15,27 +15,27 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "dos"))
 
+import readiness  # noqa: E402
+
 WINE = os.environ.get("WEXAIMGR_WINE") or shutil.which("wine") or ""
 WIN_DIR = os.environ.get("WEXAIMGR_WIN_DIR", os.path.join(SOURCE, "build-win"))
 PROGRAM = os.path.join(WIN_DIR, "WEXAIMGR.EXE")
 FAULTS_PROGRAM = os.path.join(WIN_DIR, "WEXAIMGR_FAULTS.EXE")
 PREFIX = os.environ.get("WEXAIMGR_WINEPREFIX", "")
 TIMEOUT = 60
+NO_WINE = "Wine is not installed (Debian's wine and wine64 packages)"
 
 
 def skip_unless_ready():
     """Exits with 77 (CTest's skip) when the program cannot be run here."""
-    if os.environ.get("WEXAIMGR_MINGW") == "0":
-        print("SKIP: no mingw-w64 g++ to build WEXAIMGR.EXE (Debian's g++-mingw-w64-x86-64)")
-        sys.exit(77)
-    if not WINE:
-        print("SKIP: Wine is not installed (Debian's wine and wine64 packages)")
-        sys.exit(77)
-    if not PREFIX or not os.path.isdir(PREFIX):
-        sys.exit("no Wine prefix: the windows_wine_prefix test makes it")
-    for program in (PROGRAM, FAULTS_PROGRAM):
-        if not os.path.exists(program):
-            sys.exit(f"{program} is not built")
+    readiness.require(
+        [(os.environ.get("WEXAIMGR_MINGW") != "0",
+          "no mingw-w64 g++ to build WEXAIMGR.EXE (Debian's g++-mingw-w64-x86-64)"),
+         (bool(WINE), NO_WINE)],
+        [(bool(PREFIX) and os.path.isdir(PREFIX),
+          "no Wine prefix: the windows_wine_prefix test makes it")]
+        + [(os.path.exists(program), f"{program} is not built")
+           for program in (PROGRAM, FAULTS_PROGRAM)])
 
 
 def wine_environment(**extra):

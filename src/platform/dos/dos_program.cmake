@@ -8,11 +8,9 @@ get_filename_component(WEXAIMGR_DOS_SOURCE_DIR "${WEXAIMGR_DOS_DIR}/../../.." AB
 set(WEXAIMGR_DOS_FLAGS
   -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
   -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
-  -fno-tree-loop-distribute-patterns -mpreferred-stack-boundary=2 -fcallgraph-info=su
-  -Wall -Wextra -Wpedantic -Wshadow -Wimplicit-fallthrough)
-if(WEXAIMGR_WERROR)
-  list(APPEND WEXAIMGR_DOS_FLAGS -Werror)
-endif()
+  -fno-tree-loop-distribute-patterns -mpreferred-stack-boundary=2 -fcallgraph-info=su)
+include(${WEXAIMGR_DOS_SOURCE_DIR}/cmake/warnings.cmake)
+list(APPEND WEXAIMGR_DOS_FLAGS ${WEXAIMGR_WARNINGS})
 
 # The start code, the interrupt calls and the memory functions: what every
 # .COM of the project is built on.
