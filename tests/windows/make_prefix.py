@@ -8,7 +8,7 @@ import sys
 
 from wine_support import NO_WINE, WINE, wine_environment
 
-import readiness  # on the path wine_support sets  # noqa: E402
+import readiness  # noqa: E402 (wine_support puts it on the path)
 
 
 def main(action, prefix):
