@@ -9,8 +9,10 @@
 // held it takes the key's Alt code whatever else is held; only without Alt
 // does it look at Ctrl, and only without either at Shift. So with Ctrl and
 // Alt both held a key is that key with Alt: Ctrl-Alt-F1 is Alt-F1,
-// Ctrl-Alt-Left Alt-Left, Ctrl-Alt-A Alt-A. `layerOf` is that rule, and
-// every platform asks it.
+// Ctrl-Alt-Left Alt-Left, Ctrl-Alt-A Alt-A (and Ctrl-Alt-Del, which restarts
+// a PC, is Alt-Del here). `layerOf` is that rule for the function and cursor
+// keys; with a letter or a digit, Alt held decides alone. Where a Windows
+// layout gives Ctrl with Alt a character (AltGr), the character is typed.
 //
 // Header only, with nothing beneath it: the core includes it too.
 #pragma once
@@ -80,7 +82,6 @@ inline constexpr uint8_t cursorRight = 28;
 inline constexpr uint8_t cursorLeft = 29;
 inline constexpr uint8_t cursorUp = 30;
 inline constexpr uint8_t cursorDown = 31;
-inline constexpr uint8_t del = 127;  // what terminals send for Backspace
 }  // namespace control
 
 // BIOS scan codes of the letters a to z.
