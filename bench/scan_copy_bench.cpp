@@ -5,10 +5,10 @@
 
 #include <random>
 
+#include "buffers/file_buffers.h"
 #include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
-#include "platform/buffers/file_buffers.h"
 #include "support/test_platform.h"
 
 using namespace testworld;

@@ -2,6 +2,7 @@
 # list that the host build, the DOS build and the freestanding check compile.
 # Folders bottom first, as the layers stand.
 set(WEXAIMGR_CORE_SOURCES
+  src/buffers/file_buffers.cpp
   src/base/dos_failures.cpp
   src/base/message_catalog.cpp
   src/base/process_values.cpp
@@ -23,4 +24,4 @@ set(WEXAIMGR_CORE_SOURCES
 )
 # The folders that hold them, bottom first; every source in them is on the
 # list. Each folder is a layer that uses only the layers before it.
-set(WEXAIMGR_CORE_FOLDERS src/base src/files src/extract src/run src/process)
+set(WEXAIMGR_CORE_FOLDERS src/buffers src/base src/files src/extract src/run src/process)

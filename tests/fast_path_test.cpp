@@ -8,10 +8,10 @@
 #include <random>
 #include <set>
 
+#include "buffers/file_buffers.h"
 #include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
-#include "platform/buffers/file_buffers.h"
 #include "support/scan_model.h"
 #include "support/test_platform.h"
 

@@ -11,7 +11,7 @@
 
 #include "base/error_codes.h"
 #include "base/message_catalog.h"
-#include "platform/buffers/file_buffers.h"
+#include "buffers/file_buffers.h"
 #include "run/fault_location.h"
 #include "support/channel_helpers.h"
 #include "support/test_platform.h"

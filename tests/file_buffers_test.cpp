@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "base/stops.h"
+#include "buffers/file_buffers.h"
 #include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
-#include "platform/buffers/file_buffers.h"
 #include "process/error_stop.h"
 #include "process/process.h"
 #include "support/channel_helpers.h"
@@ -37,11 +37,11 @@ const uint8_t* bytesOf(const char* text) {
   return reinterpret_cast<const uint8_t*>(text);
 }
 
-// A handle on path at the platform's level; the file is made when missing.
+// A handle on path at the buffer layer's level; the file is made when missing.
 uint16_t openHandle(const char* path) {
   if (findFile(path) == nullptr) addFile(path, "");
   platform::Result opened =
-      platform::openFile(path, platform::accessReadWrite, platform::OpenIntent::MayCreate);
+      buffers::openFile(path, platform::accessReadWrite, platform::OpenIntent::MayCreate);
   EXPECT_TRUE(platform::succeeded(opened));
   return opened.value;
 }
@@ -92,8 +92,8 @@ TEST(ReadCache, ASeekIsMadeOnlyWhenAReadOfTheSystemNeedsIt) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.position);
-    EXPECT_TRUE(platform::succeeded(platform::movePointer(handle, step.position)));
-    EXPECT_EQ(platform::readFile(handle, &byte, 1).value, 1);
+    EXPECT_TRUE(platform::succeeded(buffers::movePointer(handle, step.position).result));
+    EXPECT_EQ(buffers::readFile(handle, &byte, 1).result.value, 1);
     EXPECT_EQ(byte, input[size_t(step.position)]);
     EXPECT_EQ(callsOf("movePointer"), step.systemSeeks);
     EXPECT_EQ(callsOf("readFile"), step.systemReads);
@@ -192,7 +192,7 @@ TEST(ReadCache, DevicesAreReadStraightThrough) {
   EXPECT_EQ(callsOf("writeFile"), 1);
 }
 
-// What makes held bytes reach the file, at the platform's level: h1 and h2
+// What makes held bytes reach the file, at the buffer layer's level: h1 and h2
 // are handles on OUT.BMP, h3 on another file. "abc" is written through h1.
 TEST(WriteBuffer, HeldBytesReachTheFileExactlyWhenTheyMust) {
   struct Handles {
@@ -206,30 +206,30 @@ TEST(WriteBuffer, HeldBytesReachTheFileExactlyWhenTheyMust) {
   uint8_t byte = 0;
   const Case cases[] = {
       {"nothing yet", [](const Handles&) {}, false},
-      {"the close", [](const Handles& h) { platform::closeFile(h.h1); }, true},
-      {"the core asks for them", [](const Handles& h) { platform::writeHeldBytes(h.h1); }, true},
+      {"the close", [](const Handles& h) { buffers::closeFile(h.h1); }, true},
+      {"the core asks for them", [](const Handles& h) { buffers::writeHeldBytes(h.h1); }, true},
       {"a read through another handle on the file",
-       [&](const Handles& h) { platform::readFile(h.h2, &byte, 1); }, true},
+       [&](const Handles& h) { buffers::readFile(h.h2, &byte, 1); }, true},
       {"a seek through another handle on the file",
-       [](const Handles& h) { platform::movePointer(h.h2, 0); }, true},
+       [](const Handles& h) { buffers::movePointer(h.h2, 0); }, true},
       {"a write through another handle on the file",
-       [](const Handles& h) { platform::writeFile(h.h2, bytesOf("Z"), 1); }, true},
+       [](const Handles& h) { buffers::writeFile(h.h2, bytesOf("Z"), 1); }, true},
       {"a write through a handle on another file",
-       [](const Handles& h) { platform::writeFile(h.h3, bytesOf("Z"), 1); }, true},
+       [](const Handles& h) { buffers::writeFile(h.h3, bytesOf("Z"), 1); }, true},
       {"a read through a handle on another file, which the system serves",
-       [&](const Handles& h) { platform::readFile(h.h3, &byte, 1); }, true},
-      {"a seek through the same handle", [](const Handles& h) { platform::movePointer(h.h1, 9); },
+       [&](const Handles& h) { buffers::readFile(h.h3, &byte, 1); }, true},
+      {"a seek through the same handle", [](const Handles& h) { buffers::movePointer(h.h1, 9); },
        false},
       {"a seek and a write elsewhere through the same handle",
        [](const Handles& h) {
-         platform::movePointer(h.h1, 9);
-         platform::writeFile(h.h1, bytesOf("q"), 1);
+         buffers::movePointer(h.h1, 9);
+         buffers::writeFile(h.h1, bytesOf("q"), 1);
        },
        true},
-      {"the asking through another handle",
-       [](const Handles& h) { platform::writeHeldBytes(h.h2); }, false},
-      {"the end of the process",
-       [](const Handles&) { EXPECT_THROW(platform::endProcess(0), ProcessEnded); }, true},
+      {"the asking through another handle", [](const Handles& h) { buffers::writeHeldBytes(h.h2); },
+       false},
+      {"the end of the process", [](const Handles&) { EXPECT_THROW(exitWith(0), ProcessEnded); },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -239,7 +239,7 @@ TEST(WriteBuffer, HeldBytesReachTheFileExactlyWhenTheyMust) {
     h.h1 = openHandle("C:\\GAME\\OUT.BMP");
     h.h2 = openHandle("C:\\GAME\\OUT.BMP");
     h.h3 = openHandle("C:\\GAME\\OTHER.DAT");
-    EXPECT_EQ(platform::writeFile(h.h1, bytesOf("abc"), 3).value, 3);
+    EXPECT_EQ(buffers::writeFile(h.h1, bytesOf("abc"), 3).result.value, 3);
     c.action(h);
     EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP").substr(0, 3), c.written ? "abc" : "");
   }
@@ -252,7 +252,7 @@ TEST(WriteBuffer, EveryEndOfTheProcessWritesHeldBytesOut) {
     int status;
   };
   const Case cases[] = {
-      {"the normal end", [] { endProcess(); }, 0},
+      {"the normal end", [] { normalEnd(); }, 0},
       {"an error stop", [] { raiseError(RunErrorCode::IllegalFunctionCall); }, 5},
       {"the break stop", [] { breakStop(); }, 130},
   };
@@ -276,11 +276,11 @@ TEST(WriteBuffer, AFullBufferGoesOutInOneWrite) {
   uint16_t handle = openHandle("C:\\GAME\\OUT.BMP");
   Bytes bytes = pattern(250);
   for (size_t i = 0; i < bytes.size(); ++i) {
-    EXPECT_EQ(platform::writeFile(handle, &bytes[i], 1).value, 1);
+    EXPECT_EQ(buffers::writeFile(handle, &bytes[i], 1).result.value, 1);
     EXPECT_EQ(findFile("C:\\GAME\\OUT.BMP")->bytes.size(), (i / 100) * 100) << i;
   }
   EXPECT_EQ(callsOf("writeFile"), 2);
-  platform::closeFile(handle);
+  buffers::closeFile(handle);
   EXPECT_EQ(findFile("C:\\GAME\\OUT.BMP")->bytes, bytes);
   EXPECT_EQ(callsOf("writeFile"), 3);
   EXPECT_EQ(callsOf("movePointer"), 0);
@@ -371,31 +371,31 @@ TEST(WriteBuffer, AWriteOutThatAnotherHandleNeededFailsThatCallAndNamesTheWriter
   world().diskRoom = 2;
   uint16_t writer = openHandle("C:\\GAME\\OUT.BMP");
   uint16_t reader = openHandle("C:\\GAME\\OUT.BMP");
-  EXPECT_EQ(platform::writeFile(writer, bytesOf("abcd"), 4).value, 4);
+  EXPECT_EQ(buffers::writeFile(writer, bytesOf("abcd"), 4).result.value, 4);
   uint8_t byte = 0;
   // The reader's read is not made; the failure is the writer's, told once.
-  EXPECT_EQ(platform::readFile(reader, &byte, 1).error, platform::writeOutFailed);
+  buffers::Answer failed = buffers::readFile(reader, &byte, 1);
+  EXPECT_TRUE(failed.writeOutFailed);
   EXPECT_EQ(byte, 0);
   EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "ab");
-  platform::FailedWriteOut failed = platform::failedWriteOut();
-  EXPECT_EQ(failed.handle, writer);
+  EXPECT_EQ(failed.heldHandle, writer);
   EXPECT_TRUE(platform::succeeded(failed.result));
   EXPECT_EQ(failed.result.value, 2);
-  EXPECT_EQ(platform::writeHeldBytes(writer).value, 0);
-  EXPECT_EQ(platform::readFile(reader, &byte, 1).value, 1);
+  EXPECT_EQ(buffers::writeHeldBytes(writer).value, 0);
+  EXPECT_EQ(buffers::readFile(reader, &byte, 1).result.value, 1);
   EXPECT_EQ(byte, 'a');
 }
 
 TEST(WriteBuffer, MoreHandlesThanTheBuffersCanNoteTurnThemOff) {
   resetBufferedWorld();
   uint16_t first = openHandle("C:\\GAME\\OUT.BMP");
-  EXPECT_EQ(platform::writeFile(first, bytesOf("abc"), 3).value, 3);
+  EXPECT_EQ(buffers::writeFile(first, bytesOf("abc"), 3).result.value, 3);
   EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "");
   for (int i = 0; i < 8; ++i)
     openHandle(("C:\\GAME\\F" + std::to_string(i)).c_str());
   EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "abc");
-  platform::movePointer(first, 3);
-  EXPECT_EQ(platform::writeFile(first, bytesOf("d"), 1).value, 1);
+  buffers::movePointer(first, 3);
+  EXPECT_EQ(buffers::writeFile(first, bytesOf("d"), 1).result.value, 1);
   EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "abcd");
 }
 

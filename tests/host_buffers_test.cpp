@@ -11,9 +11,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/buffers/file_buffers.h"
+#include "buffers/file_buffers.h"
 #include "platform/posix/host_signals.h"
 #include "platform/services.h"
+#include "process/error_stop.h"
 #include "support/host_folder.h"
 
 namespace {
@@ -32,8 +33,8 @@ class HostBuffers : public HostFolder {
   }
 
   uint16_t open(const std::string& name) {
-    platform::Result opened = platform::openFile(dos(name).c_str(), platform::accessReadWrite,
-                                                 platform::OpenIntent::MayCreate);
+    platform::Result opened = buffers::openFile(dos(name).c_str(), platform::accessReadWrite,
+                                                platform::OpenIntent::MayCreate);
     EXPECT_TRUE(platform::succeeded(opened));
     return opened.value;
   }
@@ -51,7 +52,7 @@ class HostBuffers : public HostFolder {
     if (child == 0) {
       host::installSignalHandlers();
       uint16_t handle = open("OUT.BMP");
-      platform::writeFile(handle, reinterpret_cast<const uint8_t*>("held bytes"), 10);
+      buffers::writeFile(handle, reinterpret_cast<const uint8_t*>("held bytes"), 10);
       if (sizeOf("OUT.BMP") != 0) _exit(99);  // not held after all
       end();
       _exit(98);
@@ -63,7 +64,7 @@ class HostBuffers : public HostFolder {
 };
 
 TEST_F(HostBuffers, TheEndOfTheProcessWritesHeldBytesOut) {
-  int status = childHoldingBytes([] { platform::endProcess(7); });
+  int status = childHoldingBytes([] { exitWith(7); });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 7);
   EXPECT_EQ(read("OUT.BMP"), "held bytes");
@@ -85,17 +86,17 @@ TEST_F(HostBuffers, TwoNamesOfOneFileSeeTheSameBytes) {
   uint16_t reader = open("A.PET");
   uint16_t writer = open("B.BMP");
   uint8_t byte = 0;
-  ASSERT_EQ(platform::readFile(reader, &byte, 1).value, 1);  // all ten bytes are at hand now
-  EXPECT_EQ(platform::bytesAtHand(reader, 0).count, 10);
-  platform::movePointer(writer, 1);
-  EXPECT_EQ(platform::writeFile(writer, reinterpret_cast<const uint8_t*>("XY"), 2).value, 2);
+  ASSERT_EQ(buffers::readFile(reader, &byte, 1).result.value, 1);  // all ten bytes are at hand now
+  EXPECT_EQ(buffers::bytesAtHand(reader, 0).count, 10);
+  buffers::movePointer(writer, 1);
+  EXPECT_EQ(buffers::writeFile(writer, reinterpret_cast<const uint8_t*>("XY"), 2).result.value, 2);
   EXPECT_EQ(read("A.PET"), "0123456789");  // held
-  EXPECT_EQ(platform::bytesAtHand(reader, 1).count, 0);
-  EXPECT_EQ(platform::readFile(reader, &byte, 1).value, 1);
+  EXPECT_EQ(buffers::bytesAtHand(reader, 1).count, 0);
+  EXPECT_EQ(buffers::readFile(reader, &byte, 1).result.value, 1);
   EXPECT_EQ(byte, 'X');
   EXPECT_EQ(read("A.PET"), "0XY3456789");
-  platform::closeFile(reader);
-  platform::closeFile(writer);
+  buffers::closeFile(reader);
+  buffers::closeFile(writer);
 }
 
 }  // namespace

@@ -15,24 +15,25 @@ import sys
 # The core, bottom first: each layer may include the layers below it, the
 # platform's declarations (the files directly in src/platform/) and the
 # keystroke table (platform/keystrokes/, a header with nothing beneath it).
-CORE_ORDER = ["base", "files", "extract", "run", "process"]
+# The buffer layer lies lowest, right over the seam's raw file calls.
+CORE_ORDER = ["buffers", "base", "files", "extract", "run", "process"]
 
 # The platform, which never includes the core: its declarations at the
-# bottom, the file buffers over every platform's raw file calls, and the
-# platforms themselves, which do not include one another.
+# bottom, the helpers that the hosts share, and the platforms themselves,
+# which do not include one another.
+HOST_HELPERS = ["platform/abrupt_end", "platform/names", "platform/glyphs", "platform/stand_ins"]
 PLATFORM_USES = {
     "platform": [],
-    "platform/buffers": ["platform"],
-    "platform/names": ["platform"],
-    "platform/glyphs": ["platform"],
     "platform/keystrokes": [],
-    "platform/stand_ins": ["platform"],
+    **{helper: ["platform"] for helper in HOST_HELPERS},
     "platform/posix": [
-        "platform", "platform/buffers", "platform/names", "platform/glyphs", "platform/keystrokes"
+        "platform", "platform/abrupt_end", "platform/names", "platform/glyphs",
+        "platform/keystrokes"
     ],
-    "platform/dos": ["platform", "platform/buffers"],
+    "platform/dos": ["platform"],
     "platform/windows": [
-        "platform", "platform/buffers", "platform/names", "platform/glyphs", "platform/keystrokes"
+        "platform", "platform/abrupt_end", "platform/names", "platform/glyphs",
+        "platform/keystrokes"
     ],
 }
 

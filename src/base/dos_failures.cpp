@@ -2,6 +2,22 @@
 
 #include "base/process_values.h"
 #include "base/stops.h"
+#include "buffers/file_buffers.h"
+
+namespace {
+
+// DOS writes out its disk buffers. The bytes the buffer layer holds go out
+// first, as DOS's own buffers would have held them; a write-out that fails
+// again is answered as the reset's own failures are: the failure being
+// reported is the first one.
+void resetDisks() {
+  platform::ignoreDeviceFailures(true);
+  buffers::writeOutHeldBytesAtEnd();
+  platform::ignoreDeviceFailures(false);
+  platform::diskReset();
+}
+
+}  // namespace
 
 bool isSharingViolation(uint16_t dosError) {
   return dosError == platform::dosSharingViolation || dosError == platform::dosLockViolation;
@@ -16,7 +32,7 @@ RunErrorCode deviceFailureCode(const platform::DeviceFailure& failure) {
   if (sharingViolationReported()) return RunErrorCode::PermissionDenied;
   switch (failure.kind) {
     case FailureKind::WriteProtect:
-      platform::diskReset();
+      resetDisks();
       return RunErrorCode::PermissionDenied;
     case FailureKind::UnknownUnit:
       return RunErrorCode::DeviceUnavailable;

@@ -14,4 +14,4 @@
 
 // The normal end: after the run sequence's last step, or when redirected
 // standard input ends during the key wait.
-[[noreturn]] void endProcess();
+[[noreturn]] void normalEnd();

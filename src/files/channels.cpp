@@ -6,6 +6,7 @@
 #include "base/dos_failures.h"
 #include "base/process_values.h"
 #include "base/stops.h"
+#include "buffers/file_buffers.h"
 #include "files/full_path.h"
 #include "platform/services.h"
 
@@ -89,7 +90,7 @@ void raiseIfDeviceFailure(const platform::Result& result) {
 // Creates the missing file and opens it again with the access that was
 // refused; false when that open is refused with "access denied".
 bool createThenOpen(const char* path, uint8_t access, uint16_t& handle) {
-  platform::Result created = platform::createFile(path);
+  platform::Result created = buffers::createFile(path);
   if (!platform::succeeded(created)) {
     raiseIfDeviceFailure(created);
     if (created.error == platform::dosAccessDenied) {
@@ -100,10 +101,10 @@ bool createThenOpen(const char* path, uint8_t access, uint16_t& handle) {
     if (created.error == platform::dosFileNotFound) raiseError(RunErrorCode::FileNotFound);
     raiseError(RunErrorCode::PathFileAccessError);
   }
-  platform::Result closed = platform::closeFile(created.value);
+  platform::Result closed = buffers::closeFile(created.value);
   if (!platform::succeeded(closed)) raiseTransferFailure(closed, false);
 
-  platform::Result opened = platform::openFile(path, access, platform::OpenIntent::MayCreate);
+  platform::Result opened = buffers::openFile(path, access, platform::OpenIntent::MayCreate);
   if (platform::succeeded(opened)) {
     handle = opened.value;
     return true;
@@ -120,7 +121,7 @@ void openWithAccessRule(const char* path, MissingFile missing, uint16_t& handle)
                                                                : platform::OpenIntent::MayCreate;
   uint8_t access = platform::accessReadWrite;
   for (;;) {
-    platform::Result opened = platform::openFile(path, access, intent);
+    platform::Result opened = buffers::openFile(path, access, intent);
     if (platform::succeeded(opened)) {
       handle = opened.value;
       return;
@@ -148,7 +149,7 @@ void openWithAccessRule(const char* path, MissingFile missing, uint16_t& handle)
   }
 }
 
-[[noreturn]] void raiseFailedWriteOut();
+[[noreturn]] void raiseFailedWriteOut(const buffers::Answer& failed);
 
 // Moves the file pointer to the channel's position before a transfer of
 // count bytes.
@@ -157,10 +158,10 @@ void seekForTransfer(const ChannelRecord& record, size_t count) {
   if (int64_t(record.position) + int64_t(count) > std::numeric_limits<int32_t>::max()) {
     raiseError(RunErrorCode::BadRecordNumber);
   }
-  platform::Result moved = platform::movePointer(record.handle, record.position);
-  if (!platform::succeeded(moved)) {
-    if (moved.error == platform::writeOutFailed) raiseFailedWriteOut();
-    raiseIfDeviceFailure(moved);
+  buffers::Answer moved = buffers::movePointer(record.handle, record.position);
+  if (moved.writeOutFailed) raiseFailedWriteOut(moved);
+  if (!platform::succeeded(moved.result)) {
+    raiseIfDeviceFailure(moved.result);
     raiseError(RunErrorCode::BadRecordNumber);
   }
 }
@@ -177,9 +178,9 @@ void dropUnwritten(ChannelRecord& record, uint16_t count) {
 
 // Cuts the file to the channel's position: the first failure of the two calls.
 platform::Result cutFile(const ChannelRecord& record) {
-  platform::Result moved = platform::movePointer(record.handle, record.position);
-  if (!platform::succeeded(moved)) return moved;
-  return platform::writeFile(record.handle, nullptr, 0);
+  buffers::Answer cut = buffers::movePointer(record.handle, record.position);
+  if (platform::succeeded(cut.result)) cut = buffers::writeFile(record.handle, nullptr, 0);
+  return cut.result;
 }
 
 bool mustCutAtRelease(const ChannelRecord& record) {
@@ -206,10 +207,10 @@ bool mustCutAtRelease(const ChannelRecord& record) {
   record.open = false;
   dropUnwritten(record, notWritten);
   // A short write-out that the buffers met on the way is told here.
-  platform::Result rest = platform::writeHeldBytes(record.handle);
+  platform::Result rest = buffers::writeHeldBytes(record.handle);
   if (platform::succeeded(rest)) dropUnwritten(record, rest.value);
   if (mustCutAtRelease(record)) cutFile(record);
-  platform::closeFile(record.handle);
+  buffers::closeFile(record.handle);
   raiseShortWrite(record.device);
 }
 
@@ -222,11 +223,10 @@ void judgeWriteOut(ChannelRecord& record, const platform::Result& out) {
 
 // A write-out that the buffers made before another call and that failed:
 // it ends the run as the write of the channel whose bytes they were.
-[[noreturn]] void raiseFailedWriteOut() {
-  platform::FailedWriteOut failed = platform::failedWriteOut();
+[[noreturn]] void raiseFailedWriteOut(const buffers::Answer& failed) {
   const platform::Result& out = failed.result;
   for (ChannelRecord& record : records) {
-    if (record.open && record.handle == failed.handle) {
+    if (record.open && record.handle == failed.heldHandle) {
       judgeWriteOut(record, out);
       break;
     }
@@ -236,15 +236,15 @@ void judgeWriteOut(ChannelRecord& record, const platform::Result& out) {
 }
 
 // A read, write or cut that failed, itself or in the write-out before it.
-[[noreturn]] void raiseCallFailure(const platform::Result& result, bool device) {
-  if (result.error == platform::writeOutFailed) raiseFailedWriteOut();
-  raiseTransferFailure(result, device);
+[[noreturn]] void raiseCallFailure(const buffers::Answer& answer, bool device) {
+  if (answer.writeOutFailed) raiseFailedWriteOut(answer);
+  raiseTransferFailure(answer.result, device);
 }
 
 // Bytes at hand for the channel, cut to the positions a read can reach.
-platform::BytesAtHand platformBytesAtHand(const ChannelRecord& record) {
+buffers::BytesAtHand heldBytesAtHand(const ChannelRecord& record) {
   if (record.device) return {nullptr, 0};
-  platform::BytesAtHand at = platform::bytesAtHand(record.handle, record.position);
+  buffers::BytesAtHand at = buffers::bytesAtHand(record.handle, record.position);
   uint32_t reachable = uint32_t(std::numeric_limits<int32_t>::max() - record.position);
   if (at.count > reachable) at.count = reachable;
   return at;
@@ -276,7 +276,7 @@ void openChannel(const Text& name, unsigned number, MissingFile missing) {
     }
   }
   if (record == nullptr) {
-    platform::closeFile(handle);
+    buffers::closeFile(handle);
     raiseError(RunErrorCode::OutOfMemory);
   }
   record->open = true;
@@ -305,9 +305,10 @@ void readBytes(unsigned number, std::span<uint8_t> buffer) {
   ChannelRecord& record = openRecord(number);
   if (buffer.empty()) return;
   seekForTransfer(record, buffer.size());
-  platform::Result read = platform::readFile(record.handle, buffer.data(), uint16_t(buffer.size()));
-  if (!platform::succeeded(read)) raiseCallFailure(read, record.device);
-  size_t got = read.value;
+  buffers::Answer read = buffers::readFile(record.handle, buffer.data(), uint16_t(buffer.size()));
+  if (read.writeOutFailed || !platform::succeeded(read.result))
+    raiseCallFailure(read, record.device);
+  size_t got = read.result.value;
   // A device has no file pointer, so its position is not kept.
   if (!record.device) record.position += int32_t(got);
   if (got < buffer.size()) {
@@ -323,13 +324,11 @@ void writeBytes(unsigned number, std::span<const uint8_t> bytes) {
   ChannelRecord& record = openRecord(number);
   if (bytes.empty()) return;
   seekForTransfer(record, bytes.size());
-  platform::Result written =
-      platform::writeFile(record.handle, bytes.data(), uint16_t(bytes.size()));
-  if (!platform::succeeded(written)) {
-    // A write-out of held bytes that failed first is their channel's failure.
-    if (written.error == platform::writeOutFailed) raiseFailedWriteOut();
-    refuseWrite(record, written);
-  }
+  buffers::Answer answer = buffers::writeFile(record.handle, bytes.data(), uint16_t(bytes.size()));
+  // A write-out of held bytes that failed first is their channel's failure.
+  if (answer.writeOutFailed) raiseFailedWriteOut(answer);
+  const platform::Result& written = answer.result;
+  if (!platform::succeeded(written)) refuseWrite(record, written);
   if (!record.device) record.position += int32_t(written.value);
   record.endFlag = false;
   if (written.value > 0) record.cutPending = true;
@@ -341,7 +340,7 @@ bool atEnd(unsigned number) {
 }
 
 ChannelBytes channelBytesAtHand(unsigned number) {
-  platform::BytesAtHand at = platformBytesAtHand(openRecord(number));
+  buffers::BytesAtHand at = heldBytesAtHand(openRecord(number));
   return {at.bytes, at.count};
 }
 
@@ -354,7 +353,7 @@ void takeBytesAtHand(unsigned number, uint32_t count) {
 
 void writeOutChannel(unsigned number) {
   ChannelRecord& record = openRecord(number);
-  judgeWriteOut(record, platform::writeHeldBytes(record.handle));
+  judgeWriteOut(record, buffers::writeHeldBytes(record.handle));
 }
 
 void closeChannel(unsigned number) {
@@ -364,7 +363,7 @@ void closeChannel(unsigned number) {
   // then the file is cut where it must be, and the first failure is the one
   // to report.
   record->open = false;
-  platform::Result out = platform::writeHeldBytes(record->handle);
+  platform::Result out = buffers::writeHeldBytes(record->handle);
   if (platform::succeeded(out)) {
     dropUnwritten(*record, out.value);
   } else {
@@ -372,7 +371,7 @@ void closeChannel(unsigned number) {
   }
   platform::Result cut = succeededWith(0);
   if (mustCutAtRelease(*record)) cut = cutFile(*record);
-  platform::Result closed = platform::closeFile(record->handle);
+  platform::Result closed = buffers::closeFile(record->handle);
   if (!platform::succeeded(out)) raiseTransferFailure(out, record->device);
   if (out.value > 0) raiseShortWrite(record->device);
   // The cut comes right after this handle's own write-out and meets no
@@ -385,8 +384,8 @@ void cutAtPosition(unsigned number) {
   ChannelRecord& record = openRecord(number);
   if (record.device) return;
   seekForTransfer(record, 0);
-  platform::Result cut = platform::writeFile(record.handle, nullptr, 0);
-  if (!platform::succeeded(cut)) raiseCallFailure(cut, false);
+  buffers::Answer cut = buffers::writeFile(record.handle, nullptr, 0);
+  if (cut.writeOutFailed || !platform::succeeded(cut.result)) raiseCallFailure(cut, false);
   record.cutPending = false;
 }
 

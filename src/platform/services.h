@@ -1,8 +1,10 @@
-// The DOS and PC BIOS services the program calls, declared once.
+// The DOS and PC BIOS services the program calls, declared once: the raw
+// file calls, the console and the process services.
 //
 // Each target links its own implementation: the POSIX host layer, the DOS
-// layer, or the in-memory test platform. The calls are plain functions, so
-// the core pays nothing for the seam.
+// layer, the Windows layer or the in-memory test platform. The calls are
+// plain functions, so the core pays nothing for the seam. Nothing here holds
+// bytes back: the core's buffer layer (src/buffers/) does, over these calls.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +98,8 @@ uint8_t getBreakChecking();
 void setBreakChecking(uint8_t setting);
 void installCriticalErrorHandler();
 void restoreCriticalErrorHandler();
+// DOS writes out its own disk buffers (function 0Dh); a device failure met
+// meanwhile is answered with Ignore.
 void diskReset();
 [[noreturn]] void endProcess(uint8_t status);
 [[noreturn]] void endProcessDos1();
@@ -105,6 +109,8 @@ void diskReset();
 uint8_t commandTail(uint8_t* bytes, uint8_t capacity);
 
 // --- Files (INT 21h functions 19h, 47h, 3Dh, 3Ch, 3Eh, 42h, 3Fh, 40h, 44h, 59h) ---
+// Each call goes straight to the operating system, with the meaning of the
+// DOS service of the same name.
 uint8_t currentDrive();  // 0 is A:
 // The current directory of drive (1 is A:), without drive and leading
 // backslash, as ASCIIZ; refused (error not 0) when there is no such drive,
@@ -115,11 +121,25 @@ Result createFile(const char* path);
 Result closeFile(uint16_t handle);
 Result movePointer(uint16_t handle, int32_t offset);
 Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count);
+// The read that fills the buffer layer's read cache: readFile with a count
+// that may pass 16 bits (a host's cache block); got says how many bytes it
+// gave. Each platform makes it one read, as readFile is, on the same terms.
+Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got);
 // A write of 0 bytes sets the file's length to the file pointer, as on DOS.
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count);
 Result deviceInformation(uint16_t handle);
 Result setRawMode(uint16_t handle);
 uint16_t extendedError();
+
+// Which file a handle is open on: two handles with the same identity reach
+// the same bytes.
+struct FileIdentity {
+  uint64_t device;
+  uint64_t inode;
+};
+// The identity of a plain disk file; false for anything else (a character
+// device, a FIFO), whose bytes the buffer layer never holds.
+bool fileIdentity(uint16_t handle, FileIdentity& identity);
 // Whether path, resolved as an open that may create would resolve it, names
 // the file open on handle.
 bool sameFile(uint16_t handle, const char* path);
@@ -127,37 +147,15 @@ bool sameFile(uint16_t handle, const char* path);
 // names than their full paths (DOS has no links), the name decides: false.
 bool sameOpenFile(uint16_t handle, uint16_t other);
 // At an end of the process that the core never sees (a fatal signal), the
-// file open on handle is cut to the bytes written through it, if any were;
-// the mark goes with the handle's close. Nothing to do where no such end is.
+// file open on handle is cut to the bytes written through it, if any were,
+// held bytes (platform/held_write.h) included; the mark goes with the
+// handle's close. Nothing to do where no such end is.
 void cutAtAbruptEnd(uint16_t handle);
-
-// --- Bytes the file buffers hold between the core and the file: a read
-// cache and a write buffer (src/platform/buffers/, over every platform's raw
-// file calls). They decide when written bytes go out; the core asks for it
-// only where a picture or a channel ends. ---
-struct BytesAtHand {
-  const uint8_t* bytes;
-  uint32_t count;
-};
-// The bytes that reads of handle's file from position on would give, as far
-// as the buffers already have them, without asking the operating system.
-// Valid until the next file service call. None (count 0) on the plain path,
-// and never for a device.
-BytesAtHand bytesAtHand(uint16_t handle, int32_t position);
-// Writes out the bytes that earlier writes on handle left waiting. value:
-// how many of them did not fit (a short write); a refusal as for writeFile.
-// Success with value 0 when nothing waits.
-Result writeHeldBytes(uint16_t handle);
-// A file service that had to write out held bytes first (of its own handle
-// or another's) and whose write-out failed does nothing else and answers
-// with this error; failedWriteOut() then says whose bytes they were and how
-// the write-out went, in the terms of writeHeldBytes.
-inline constexpr uint16_t writeOutFailed = 0xFF00;
-struct FailedWriteOut {
-  uint16_t handle;
-  Result result;
-};
-FailedWriteOut failedWriteOut();
+// While set, a device failure that DOS's critical-error interrupt reports is
+// answered with Ignore, so that the call under way completes (the write-out
+// of held bytes and the disk reset after a write-protect failure). Nothing
+// to do where there is no such interrupt.
+void ignoreDeviceFailures(bool ignore);
 
 // --- Standard handles and the keyboard through DOS (06h, 3Fh, 0Ch) ---
 void writeStandardOutput(uint8_t byte);

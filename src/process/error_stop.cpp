@@ -3,6 +3,7 @@
 #include "base/message_catalog.h"
 #include "base/process_values.h"
 #include "base/stops.h"
+#include "buffers/file_buffers.h"
 #include "files/channels.h"
 #include "platform/services.h"
 #include "process/restoring_steps.h"
@@ -68,7 +69,7 @@ void showKeyPrompt() {
   runEndSequence();
 }
 
-[[noreturn]] void endProcess() {
+[[noreturn]] void normalEnd() {
   lastErrorCode = RunErrorCode::None;
   runEndSequence();
 }
@@ -103,14 +104,17 @@ uint8_t exitStatusFor(RunErrorCode code) {
     unsigned number = nextChannelToClose++;
     closeChannel(number);
   }
-  if (lastErrorCode >= RunErrorCode::RequiresDos210) {
-    platform::endProcess(exitStatusFor(lastErrorCode));
-  }
+  if (lastErrorCode >= RunErrorCode::RequiresDos210) exitWith(exitStatusFor(lastErrorCode));
   if (lastErrorCode != RunErrorCode::None && stdinIsConsole && stdoutIsConsole) {
     showKeyPrompt();
   }
   restoreProcessState();
-  platform::endProcess(exitStatusFor(lastErrorCode));
+  exitWith(exitStatusFor(lastErrorCode));
+}
+
+[[noreturn]] void exitWith(uint8_t status) {
+  buffers::writeOutHeldBytesAtEnd();
+  platform::endProcess(status);
 }
 
 void resetErrorStop() {

@@ -42,5 +42,5 @@ void resetProcess() {
   stdinIsConsole = isConsoleHandle(0, platform::deviceIsConsoleInput);
   turnOffBreakChecking();
   runSequence();
-  endProcess();
+  normalEnd();
 }

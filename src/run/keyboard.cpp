@@ -56,7 +56,7 @@ void pollKey(Text& key) {
   if (!stdinIsConsole) {
     uint8_t byte = 0;
     // The end of redirected input ends the run as a normal end.
-    if (!readInputByte(byte)) endProcess();
+    if (!readInputByte(byte)) normalEnd();
     appendByte(key, byte);
     return;
   }

@@ -101,6 +101,10 @@ Result movePointer(uint16_t, int32_t) {
 Result readFile(uint16_t, uint8_t*, uint16_t) {
   return none();
 }
+Result readFileBlock(uint16_t, uint8_t*, uint32_t, uint32_t& got) {
+  got = 0;
+  return none();
+}
 Result writeFile(uint16_t, const uint8_t*, uint16_t) {
   return none();
 }
@@ -113,6 +117,9 @@ Result setRawMode(uint16_t) {
 uint16_t extendedError() {
   return 0;
 }
+bool fileIdentity(uint16_t, FileIdentity&) {
+  return false;
+}
 bool sameFile(uint16_t, const char*) {
   return false;
 }
@@ -120,16 +127,7 @@ bool sameOpenFile(uint16_t, uint16_t) {
   return false;
 }
 void cutAtAbruptEnd(uint16_t) {}
-// A platform without a cache or write buffer: nothing at hand, nothing held.
-BytesAtHand bytesAtHand(uint16_t, int32_t) {
-  return {nullptr, 0};
-}
-Result writeHeldBytes(uint16_t) {
-  return none();
-}
-FailedWriteOut failedWriteOut() {
-  return {0, none()};
-}
+void ignoreDeviceFailures(bool) {}
 void writeStandardOutput(uint8_t) {}
 bool readStandardInput(uint8_t&) {
   return false;

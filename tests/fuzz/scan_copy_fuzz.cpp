@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/buffers/file_buffers.h"
+#include "buffers/file_buffers.h"
 #include "support/scan_model.h"
 #include "support/test_platform.h"
 

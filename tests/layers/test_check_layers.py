@@ -49,6 +49,24 @@ class CheckLayers(unittest.TestCase):
                 "platform/keystrokes/pc_keystrokes.h": inc("platform/services.h"),
                 "platform/services.h": ""},
              1, ["platform/keystrokes/pc_keystrokes.h: includes platform/services.h"]),
+            ("the buffer layer lies under the base, over the seam", {
+                "base/dos_failures.cpp": inc("buffers/file_buffers.h"),
+                "buffers/file_buffers.h": inc("platform/services.h", "platform/held_write.h"),
+                "platform/services.h": "", "platform/held_write.h": "",
+                "platform/abrupt_end/abrupt_end.cpp": inc("platform/held_write.h"),
+                "platform/posix/abrupt_end.cpp": inc("platform/abrupt_end/abrupt_end.h"),
+                "platform/abrupt_end/abrupt_end.h": ""}, 0, []),
+            ("the buffer layer includes the channels", {
+                "buffers/file_buffers.cpp": inc("files/channels.h"), "files/channels.h": ""},
+             1, ["buffers/file_buffers.cpp: includes files/channels.h"]),
+            ("a platform includes the buffer layer", {
+                "platform/posix/host_process.cpp": inc("buffers/file_buffers.h"),
+                "buffers/file_buffers.h": ""},
+             1, ["platform/posix/host_process.cpp: includes buffers/file_buffers.h"]),
+            ("a shared helper includes a platform", {
+                "platform/abrupt_end/abrupt_end.cpp": inc("platform/windows/windows_handles.h"),
+                "platform/windows/windows_handles.h": ""},
+             1, ["platform/abrupt_end/abrupt_end.cpp: includes platform/windows/windows_handles.h"]),
             ("a platform's file starts the process", {
                 "platform/posix/main.cpp": inc("process/process.h"), "process/process.h": ""},
              1, ["platform/posix/main.cpp: includes process/process.h"]),

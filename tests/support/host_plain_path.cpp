@@ -3,7 +3,7 @@
 // the host's buffers turn them on for themselves.
 #include <gtest/gtest.h>
 
-#include "platform/buffers/file_buffers.h"
+#include "buffers/file_buffers.h"
 
 namespace {
 

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "base/process_values.h"
-#include "platform/buffers/file_buffers.h"
-#include "platform/buffers/raw_files.h"
+#include "buffers/file_buffers.h"
 #include "process/process.h"
 #include "run/fault_location.h"
 #include "run/screen.h"
@@ -194,7 +193,6 @@ void diskReset() {
 }
 
 [[noreturn]] void endProcess(uint8_t status) {
-  buffers::writeOutHeldBytesAtEnd();
   throw testworld::ProcessEnded{status, false};
 }
 
@@ -257,6 +255,8 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
 void cutAtAbruptEnd(uint16_t handle) {
   current.abruptCuts.insert(handle);
 }
+
+void ignoreDeviceFailures(bool) {}
 
 void writeStandardOutput(uint8_t byte) {
   current.stdoutBytes += char(byte);
@@ -347,9 +347,7 @@ void awaitKeystroke() {
   if (current.keys.empty()) throw testworld::KeyboardExhausted{};
 }
 
-}  // namespace platform
-
-namespace raw {
+// The raw file calls, under the core's buffer layer.
 
 platform::Result openFile(const char* dosPath, uint8_t access, platform::OpenIntent) {
   if (auto fault = testworld::counted("openFile")) return *fault;
@@ -487,4 +485,4 @@ bool fileIdentity(uint16_t handle, FileIdentity& identity) {
   return true;
 }
 
-}  // namespace raw
+}  // namespace platform

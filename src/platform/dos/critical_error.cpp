@@ -149,13 +149,13 @@ platform::DeviceFailure recordedDeviceFailure() {
   return failure;
 }
 
-void ignoreDeviceFailures(bool ignore) {
-  criticalErrorIgnore = ignore ? 1 : 0;
-}
-
 }  // namespace dos
 
 namespace platform {
+
+void ignoreDeviceFailures(bool ignore) {
+  criticalErrorIgnore = ignore ? 1 : 0;
+}
 
 void installCriticalErrorHandler() {
   DosVersion version = dosVersion();

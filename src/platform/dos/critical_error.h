@@ -13,8 +13,4 @@ void clearDeviceFailure();
 // The failure recorded since the last clear (happened is false if none).
 platform::DeviceFailure recordedDeviceFailure();
 
-// While set, a failure is answered with DOS's ignore response, so that the
-// call under way completes (the disk reset after a write-protect failure).
-void ignoreDeviceFailures(bool ignore);
-
 }  // namespace dos

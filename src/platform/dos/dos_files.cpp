@@ -1,8 +1,7 @@
-// The file services over INT 21h: the raw file operations beneath the file
-// buffers, and the drive and directory services. A failure that DOS
+// The file services over INT 21h: the raw file calls beneath the core's
+// buffer layer, and the drive and directory services. A failure that DOS
 // reported through its critical-error interrupt during a call comes back in
 // the result.
-#include "platform/buffers/raw_files.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/interrupts.h"
 #include "platform/services.h"
@@ -54,14 +53,14 @@ char directoryBuffer[platform::dosDirectoryLength];
 struct OpenedPath {
   bool inUse;
   uint16_t handle;
-  raw::FileIdentity identity;
+  platform::FileIdentity identity;
 };
 constexpr unsigned openedPathCount = 8;
 OpenedPath openedPaths[openedPathCount];
 
 // Two FNV-1a hashes of the path, with different offsets: 64 bits of
 // identity from 32-bit arithmetic.
-raw::FileIdentity identityOf(const char* path) {
+platform::FileIdentity identityOf(const char* path) {
   uint32_t first = 2166136261u;
   uint32_t second = 0x811C9DC5u ^ 0x5A5A5A5Au;
   for (const char* c = path; *c != 0; ++c) {
@@ -111,12 +110,6 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
   return result;
 }
 
-}  // namespace platform
-
-namespace raw {
-
-using platform::Result;
-
 Result openFile(const char* path, uint8_t access, platform::OpenIntent) {
   // Sharing bits 0: compatibility mode.
   Result opened = pathCall(uint16_t(0x3D00 | access), path, 0);
@@ -151,7 +144,7 @@ Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
 // The cache block here is 4 KiB: one DOS read.
 Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got) {
   Result read = transfer(0x3F00, handle, bytes, uint16_t(count));
-  got = platform::succeeded(read) ? read.value : 0;
+  got = succeeded(read) ? read.value : 0;
   return read;
 }
 
@@ -164,15 +157,11 @@ Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
 bool fileIdentity(uint16_t handle, FileIdentity& identity) {
   OpenedPath* entry = openedPathOf(handle);
   if (entry == nullptr) return false;
-  Result info = platform::deviceInformation(handle);
-  if (!platform::succeeded(info) || (info.value & platform::deviceIsCharacter) != 0) return false;
+  Result info = deviceInformation(handle);
+  if (!succeeded(info) || (info.value & deviceIsCharacter) != 0) return false;
   identity = entry->identity;
   return true;
 }
-
-}  // namespace raw
-
-namespace platform {
 
 Result deviceInformation(uint16_t handle) {
   dos::Registers registers = dos::registersFor(0x4400);

@@ -1,6 +1,5 @@
 // The process services over INT 21h and INT 20h, the command tail in the
 // program segment prefix, and the standard handles.
-#include "platform/buffers/file_buffers.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/interrupts.h"
 #include "platform/services.h"
@@ -47,18 +46,13 @@ void setBreakChecking(uint8_t setting) {
 }
 
 void diskReset() {
-  // Held bytes go out first, as DOS's own buffers would have held them. A
-  // write-out that fails again is answered as the reset's own failures are:
-  // the failure being reported is the first one.
-  dos::ignoreDeviceFailures(true);
-  buffers::writeOutHeldBytesAtEnd();
+  ignoreDeviceFailures(true);
   dos::dosCall(0x0D00);
-  dos::ignoreDeviceFailures(false);
+  ignoreDeviceFailures(false);
   dos::clearDeviceFailure();
 }
 
 [[noreturn]] void endProcess(uint8_t status) {
-  buffers::writeOutHeldBytesAtEnd();
   dos::dosCall(uint16_t(0x4C00 | status));
   for (;;) {
   }

@@ -20,10 +20,8 @@ set(WEXAIMGR_DOS_BASE_SOURCES
   ${WEXAIMGR_DOS_DIR}/memory.cpp
 )
 
-# The DOS platform layer under the core, with the file buffers over its
-# raw file calls.
+# The DOS platform layer under the core.
 set(WEXAIMGR_DOS_PLATFORM_SOURCES
-  ${WEXAIMGR_DOS_SOURCE_DIR}/src/platform/buffers/file_buffers.cpp
   ${WEXAIMGR_DOS_DIR}/bios_keyboard.cpp
   ${WEXAIMGR_DOS_DIR}/bios_video.cpp
   ${WEXAIMGR_DOS_DIR}/critical_error.cpp

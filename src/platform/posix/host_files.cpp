@@ -1,5 +1,5 @@
-// DOS file services on a POSIX host: the raw operations beneath the file
-// buffers, and the services that need no buffer.
+// DOS file services on a POSIX host: the raw file calls beneath the core's
+// buffer layer, and the drive and directory services.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/buffers/raw_files.h"
-#include "platform/posix/abrupt_end.h"
+#include "platform/abrupt_end/abrupt_end.h"
 #include "platform/posix/path_resolution.h"
 #include "platform/services.h"
 
@@ -73,8 +72,6 @@ Result transferErrno(int error, int fd) {
     case ENXIO:
     case ENODEV:
       return deviceFailure(FailureKind::UnknownUnit, character);
-    case EBADF:
-      return refusal(dosAccessDenied);
     default:
       return refusal(dosAccessDenied);
   }
@@ -209,17 +206,11 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-}  // namespace platform
-
-namespace raw {
-
-Result openFile(const char* path, uint8_t access, platform::OpenIntent intent) {
-  host::ResolvedPath resolved =
-      host::resolveDosPath(path, intent == platform::OpenIntent::ReadExisting);
+Result openFile(const char* path, uint8_t access, OpenIntent intent) {
+  host::ResolvedPath resolved = host::resolveDosPath(path, intent == OpenIntent::ReadExisting);
   if (resolved.status != host::Resolution::Found) return resolutionRefusal(resolved.status);
-  return openExisting(
-      resolved.hostPath, access,
-      intent == platform::OpenIntent::ReadExisting ? FifoUse::Read : FifoUse::Write);
+  return openExisting(resolved.hostPath, access,
+                      intent == OpenIntent::ReadExisting ? FifoUse::Read : FifoUse::Write);
 }
 
 Result createFile(const char* path) {
@@ -248,7 +239,7 @@ Result createFile(const char* path) {
 
 Result closeFile(uint16_t handle) {
   forgetHandle(handle);
-  host::forgetAbruptCut(handle);
+  abrupt::forgetCut(handle);
   if (close(handle) != 0 && errno != EINTR) {
     int error = errno;
     if (error == EBADF) return refusal(dosInvalidHandle);
@@ -319,4 +310,4 @@ bool fileIdentity(uint16_t handle, FileIdentity& identity) {
   return true;
 }
 
-}  // namespace raw
+}  // namespace platform

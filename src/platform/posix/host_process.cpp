@@ -9,7 +9,6 @@
 #include <csignal>
 #include <string>
 
-#include "platform/buffers/file_buffers.h"
 #include "platform/posix/terminal.h"
 #include "platform/services.h"
 
@@ -98,7 +97,6 @@ void restoreCriticalErrorHandler() {}
 
 [[noreturn]] void endProcess(uint8_t status) {
   host::writeOutStandardOutput();
-  buffers::writeOutHeldBytesAtEnd();
   host::restoreTerminal();
   _exit(status);
 }

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <initializer_list>
 
-#include "platform/posix/abrupt_end.h"
+#include "platform/abrupt_end/abrupt_end.h"
 #include "platform/posix/host_process.h"
 #include "platform/posix/terminal.h"
 
@@ -58,7 +58,9 @@ void raiseWithDefault(int signal) {
 void onFatal(int signal) {
   restoreTerminalFromSignal();
   writeOutStandardOutputFromSignal();
-  settleFilesFromSignal();
+  int saved = errno;
+  abrupt::settleFiles();
+  errno = saved;
   raiseWithDefault(signal);
 }
 

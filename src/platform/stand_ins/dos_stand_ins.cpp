@@ -1,6 +1,7 @@
 // The DOS services that a host system (POSIX or Windows) has no counterpart
 // for: it answers as a current DOS does, keeps the break-checking setting it
-// is given, and has no memory block to resize or disk buffers to write out.
+// is given, and has no memory block to resize, no disk buffers to write out
+// and no critical-error interrupt to answer.
 #include "platform/services.h"
 
 namespace platform {
@@ -22,6 +23,7 @@ void setBreakChecking(uint8_t setting) {
   breakChecking = setting;
 }
 void diskReset() {}
+void ignoreDeviceFailures(bool) {}
 
 [[noreturn]] void endProcessDos1() {
   endProcess(1);

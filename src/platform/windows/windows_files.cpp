@@ -1,5 +1,5 @@
-// DOS file services over the Win32 API: the raw operations beneath the file
-// buffers, and the services that need no buffer. Names go to the file system
+// DOS file services over the Win32 API: the raw file calls beneath the
+// core's buffer layer, and the drive and directory services. Names go to the file system
 // in the OEM code page, as typed; every file is opened to be shared for
 // reading and writing, since one file may be open on several channels.
 #include <windows.h>
@@ -7,11 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/buffers/raw_files.h"
+#include "platform/abrupt_end/abrupt_end.h"
 #include "platform/names/short_names.h"
 #include "platform/services.h"
 #include "platform/windows/fault_hook.h"
-#include "platform/windows/windows_abrupt_end.h"
 #include "platform/windows/windows_errors.h"
 #include "platform/windows/windows_handles.h"
 #include "platform/windows/windows_paths.h"
@@ -130,7 +129,7 @@ Result transferFailure(DWORD error, uint16_t handle) {
 }
 
 // The identity of the file behind a handle: its volume and its index there.
-bool identityOf(HANDLE system, raw::FileIdentity& identity) {
+bool identityOf(HANDLE system, platform::FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION info;
   if (system == INVALID_HANDLE_VALUE || GetFileType(system) != FILE_TYPE_DISK ||
       !GetFileInformationByHandle(system, &info)) {
@@ -141,7 +140,7 @@ bool identityOf(HANDLE system, raw::FileIdentity& identity) {
   return true;
 }
 
-bool sameIdentity(const raw::FileIdentity& a, const raw::FileIdentity& b) {
+bool sameIdentity(const platform::FileIdentity& a, const platform::FileIdentity& b) {
   return a.device == b.device && a.inode == b.inode;
 }
 
@@ -220,28 +219,24 @@ uint16_t extendedError() {
 bool sameFile(uint16_t handle, const char* path) {
   win::ResolvedPath resolved = win::resolveDosPath(path, false);
   if (resolved.status != win::Resolution::Found || resolved.directory) return false;
-  raw::FileIdentity open;
+  platform::FileIdentity open;
   if (!identityOf(win::systemHandle(handle), open)) return false;
   HANDLE named =
       CreateFileA(resolved.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
-  raw::FileIdentity other;
+  platform::FileIdentity other;
   bool same = identityOf(named, other) && sameIdentity(open, other);
   CloseHandle(named);
   return same;
 }
 
 bool sameOpenFile(uint16_t handle, uint16_t other) {
-  raw::FileIdentity a;
-  raw::FileIdentity b;
+  platform::FileIdentity a;
+  platform::FileIdentity b;
   return identityOf(win::systemHandle(handle), a) && identityOf(win::systemHandle(other), b) &&
          sameIdentity(a, b);
 }
-
-}  // namespace platform
-
-namespace raw {
 
 Result openFile(const char* path, uint8_t access, platform::OpenIntent intent) {
   win::ResolvedPath resolved =
@@ -275,7 +270,7 @@ Result closeFile(uint16_t handle) {
   HANDLE system = win::systemHandle(handle);
   if (handle < 5 || system == INVALID_HANDLE_VALUE) return win::refusal(platform::dosInvalidHandle);
   bool character = win::isDeviceHandle(system);
-  win::forgetAbruptCut(handle);
+  abrupt::forgetCut(handle);
   win::releaseHandle(handle);
   DWORD fault = win::injectedFault(win::FaultPoint::Close);
   if (!CloseHandle(system) || fault != 0) {
@@ -355,4 +350,4 @@ bool fileIdentity(uint16_t handle, FileIdentity& identity) {
   return identityOf(win::systemHandle(handle), identity);
 }
 
-}  // namespace raw
+}  // namespace platform

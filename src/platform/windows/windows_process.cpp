@@ -4,10 +4,9 @@
 
 #include <windows.h>
 
-#include "platform/buffers/file_buffers.h"
+#include "platform/abrupt_end/abrupt_end.h"
 #include "platform/glyphs/cp437.h"
 #include "platform/services.h"
-#include "platform/windows/windows_abrupt_end.h"
 #include "platform/windows/windows_console.h"
 #include "platform/windows/windows_handles.h"
 
@@ -100,7 +99,7 @@ BOOL WINAPI controlHandler(DWORD event) {
       }
       [[fallthrough]];
     default:
-      win::settleFilesAtAbruptEnd();
+      abrupt::settleFiles();
       win::restoreConsole();
       return FALSE;
   }
@@ -130,7 +129,6 @@ void restoreCriticalErrorHandler() {
   SetErrorMode(savedErrorMode);
 }
 [[noreturn]] void endProcess(uint8_t status) {
-  buffers::writeOutHeldBytesAtEnd();
   win::restoreConsole();
   ExitProcess(status);
 }

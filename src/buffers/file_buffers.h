@@ -1,6 +1,6 @@
-// The file buffers: a read cache and a write buffer between the file
-// services the core calls and the raw file operations of the platform
-// beneath (raw_files.h: POSIX, DOS, Windows or the test world).
+// The file buffers: a read cache and a write buffer between the channels
+// and the platform's raw file calls (platform/services.h: POSIX, DOS,
+// Windows or the test world). The channels make their file calls here.
 //
 // Reads of plain disk files are served from a cache of one block, coherent
 // with every write through any handle on the same file. Written bytes wait
@@ -9,14 +9,17 @@
 // written, before another handle touches their file, before any read that
 // the operating system must serve, when the core asks (writeHeldBytes, at
 // the end of each picture and before each close), at every close, and at
-// every end of the process. Devices and FIFOs go straight through.
+// every end of the process: the frame's (writeOutHeldBytesAtEnd), and one
+// the core never sees, whose handler finds them in platform::heldWrite.
+// Devices and FIFOs go straight through.
 //
-// Freestanding: static storage only, no heap, no library beyond
-// header-only facilities, so that the DOS program uses it too.
+// Static storage only, sizes per platform, the same code on every one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/services.h"
 
 namespace buffers {
 
@@ -74,17 +77,48 @@ extern bool plainFileAccess;
 void resetFileBuffers();
 
 // Writes out whatever is held, ignoring failures: the process is ending
-// (or, on DOS, the error stop resets the disks).
+// (or, on DOS, the disks are reset).
 void writeOutHeldBytesAtEnd();
 
-// The held bytes, for a fatal signal's handler to write with one
-// async-signal-safe call; false when none are held.
-struct HeldWrite {
-  uint16_t handle;
-  int64_t offset;
-  const uint8_t* bytes;
-  size_t count;
+// --- The file calls, buffered: each has the meaning of the raw call of its
+// name, with the bytes that wait in the buffers taken into account. ---
+platform::Result openFile(const char* path, uint8_t access, platform::OpenIntent intent);
+platform::Result createFile(const char* path);
+// Held bytes of handle go out first; bytes that did not fit make the close
+// fail with a device failure, as a close fails when the system cannot write
+// a file's last bytes.
+platform::Result closeFile(uint16_t handle);
+
+// The answer of a call that may have to write out held bytes first, its own
+// handle's or another's. When that write-out fails the call does nothing
+// else: writeOutFailed is set, heldHandle says whose bytes they were, and
+// result says how the write-out went, in the terms of writeHeldBytes.
+// Otherwise result is the call's own.
+struct Answer {
+  platform::Result result;
+  bool writeOutFailed;
+  uint16_t heldHandle;
 };
-bool heldWriteForSignal(HeldWrite& held);
+Answer movePointer(uint16_t handle, int32_t offset);
+Answer readFile(uint16_t handle, uint8_t* bytes, uint16_t count);
+// A write of 0 bytes cuts the file at the file pointer, after every held
+// byte of the handle is in it.
+Answer writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count);
+
+// The bytes that reads of handle's file from position on would give, as far
+// as the buffers already have them, without asking the operating system.
+// Valid until the next file call. None (count 0) on the plain path, and
+// never for a device.
+struct BytesAtHand {
+  const uint8_t* bytes;
+  uint32_t count;
+};
+BytesAtHand bytesAtHand(uint16_t handle, int32_t position);
+
+// Writes out the bytes that earlier writes on handle left waiting, or tells
+// the failure of a write-out of them made earlier where no caller could be
+// told. value: how many of them did not fit (a short write); a refusal as
+// for writeFile. Success with value 0 when nothing waits.
+platform::Result writeHeldBytes(uint16_t handle);
 
 }  // namespace buffers

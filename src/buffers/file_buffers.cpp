@@ -5,13 +5,14 @@
 // pointer stands, so that a seek is made only when a raw transfer needs it
 // (on DOS, before every raw transfer).
 // One cache block holds bytes of one file; one buffer holds bytes written
-// through one handle, in one run from one offset.
-#include "platform/buffers/file_buffers.h"
+// through one handle, in one run from one offset, described for a fatal
+// signal's handler in platform::heldWrite.
+#include "buffers/file_buffers.h"
 
 #include <atomic>
 #include <cstring>
 
-#include "platform/buffers/raw_files.h"
+#include "platform/held_write.h"
 #include "platform/services.h"
 
 namespace buffers {
@@ -24,6 +25,9 @@ uint16_t writeBufferLength = uint16_t(writeBufferCapacity);
 
 namespace {
 
+using buffers::Answer;
+using platform::FileIdentity;
+using platform::heldWrite;
 using platform::Result;
 
 constexpr unsigned noteCapacity = 8;
@@ -33,7 +37,7 @@ struct HandleNote {
   bool inUse;
   bool diskFile;  // a plain disk file: its bytes may be cached and held
   uint16_t handle;
-  raw::FileIdentity identity;
+  FileIdentity identity;
   int64_t pointer;     // the DOS file pointer
   int64_t rawPointer;  // the operating system's pointer, or unknownPointer
   // A write-out of this handle's bytes that failed where no caller could be
@@ -45,20 +49,20 @@ struct HandleNote {
 
 struct ReadCache {
   bool valid;
-  raw::FileIdentity identity;
+  FileIdentity identity;
   int64_t start;
   size_t length;
   // After a read-ahead failed, reads up to this offset ask for exactly what
   // the core asks, so no failure is met before the core's own read meets it.
   bool exactValid;
-  raw::FileIdentity exactIdentity;
+  FileIdentity exactIdentity;
   int64_t exactUntil;
 };
 
+// Where the held run starts and how long it is are heldWrite's offset and
+// count.
 struct WriteBuffer {
   HandleNote* owner;  // nullptr: nothing held
-  int64_t start;
-  size_t length;
   uint8_t bytes[buffers::writeBufferCapacity];
 };
 
@@ -69,14 +73,16 @@ WriteBuffer held;
 // Set when a handle found no free note: from then on every call goes
 // straight through, as on the plain path.
 bool buffersGivenUp = false;
-// The write-out that a call had to make first and that failed.
-platform::FailedWriteOut lastFailedWriteOut;
 
 Result ok(uint16_t value) {
   return {value, 0, {false, platform::FailureKind::GeneralFailure, false, false}};
 }
 
-bool sameIdentity(const raw::FileIdentity& a, const raw::FileIdentity& b) {
+Answer own(const Result& result) {
+  return {result, false, 0};
+}
+
+bool sameIdentity(const FileIdentity& a, const FileIdentity& b) {
   return a.device == b.device && a.inode == b.inode;
 }
 
@@ -98,12 +104,12 @@ HandleNote* bufferedNote(uint16_t handle) {
   return note != nullptr && note->diskFile ? note : nullptr;
 }
 
-void forgetCachedFile(const raw::FileIdentity& identity) {
+void forgetCachedFile(const FileIdentity& identity) {
   if (cache.valid && sameIdentity(cache.identity, identity)) cache.valid = false;
   if (cache.exactValid && sameIdentity(cache.exactIdentity, identity)) cache.exactValid = false;
 }
 
-bool holdsBytesOf(const raw::FileIdentity& identity) {
+bool holdsBytesOf(const FileIdentity& identity) {
   return held.owner != nullptr && sameIdentity(held.owner->identity, identity);
 }
 
@@ -111,7 +117,7 @@ bool holdsBytesOf(const raw::FileIdentity& identity) {
 
 Result rawSeekTo(HandleNote& note, int64_t offset) {
   if (!buffers::seekBeforeEveryTransfer && note.rawPointer == offset) return ok(0);
-  Result moved = raw::movePointer(note.handle, int32_t(offset));
+  Result moved = platform::movePointer(note.handle, int32_t(offset));
   note.rawPointer = platform::succeeded(moved) ? offset : unknownPointer;
   return moved;
 }
@@ -119,7 +125,7 @@ Result rawSeekTo(HandleNote& note, int64_t offset) {
 Result rawReadAt(HandleNote& note, int64_t offset, uint8_t* bytes, uint16_t count) {
   Result moved = rawSeekTo(note, offset);
   if (!platform::succeeded(moved)) return moved;
-  Result read = raw::readFile(note.handle, bytes, count);
+  Result read = platform::readFile(note.handle, bytes, count);
   note.rawPointer = platform::succeeded(read) ? offset + read.value : unknownPointer;
   return read;
 }
@@ -129,7 +135,7 @@ Result rawFillAt(HandleNote& note, int64_t offset, uint32_t count, uint32_t& got
   got = 0;
   Result moved = rawSeekTo(note, offset);
   if (!platform::succeeded(moved)) return moved;
-  Result read = raw::readFileBlock(note.handle, cacheBytes, count, got);
+  Result read = platform::readFileBlock(note.handle, cacheBytes, count, got);
   note.rawPointer = platform::succeeded(read) ? offset + int64_t(got) : unknownPointer;
   return read;
 }
@@ -139,7 +145,7 @@ Result rawWriteAt(HandleNote& note, int64_t offset, const uint8_t* bytes, uint16
   forgetCachedFile(note.identity);
   Result moved = rawSeekTo(note, offset);
   if (!platform::succeeded(moved)) return moved;
-  Result written = raw::writeFile(note.handle, bytes, count);
+  Result written = platform::writeFile(note.handle, bytes, count);
   note.rawPointer = platform::succeeded(written) ? offset + written.value : unknownPointer;
   return written;
 }
@@ -147,7 +153,7 @@ Result rawWriteAt(HandleNote& note, int64_t offset, const uint8_t* bytes, uint16
 // --- The write buffer ---
 
 void emptyHeld() {
-  held.length = 0;
+  heldWrite.count = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   held.owner = nullptr;
 }
@@ -156,18 +162,18 @@ void emptyHeld() {
 // the write answers. value: how many held bytes did not fit.
 Result writeOutHeld() {
   HandleNote* owner = held.owner;
-  size_t length = held.length;
+  size_t length = heldWrite.count;
   if (owner == nullptr || length == 0) {
     emptyHeld();
     return ok(0);
   }
-  Result written = rawWriteAt(*owner, held.start, held.bytes, uint16_t(length));
+  Result written = rawWriteAt(*owner, heldWrite.offset, held.bytes, uint16_t(length));
   emptyHeld();
   if (!platform::succeeded(written)) return written;
   return ok(uint16_t(length - written.value));
 }
 
-bool writeOutFailed(const Result& result) {
+bool failedOrShort(const Result& result) {
   return !platform::succeeded(result) || result.value > 0;
 }
 
@@ -176,7 +182,7 @@ bool writeOutFailed(const Result& result) {
 void writeOutForAnother() {
   HandleNote* owner = held.owner;
   Result result = writeOutHeld();
-  if (owner != nullptr && writeOutFailed(result)) {
+  if (owner != nullptr && failedOrShort(result)) {
     owner->failedWriteOut = true;
     owner->failure = result;
   }
@@ -204,22 +210,20 @@ Result writeOutNote(HandleNote& note) {
 }
 
 // The answer of a call whose write-out failed: the call did nothing else.
-Result failedFirst(uint16_t handle, const Result& writeOut) {
-  lastFailedWriteOut = {handle, writeOut};
-  return {
-      0, platform::writeOutFailed, {false, platform::FailureKind::GeneralFailure, false, false}};
+Answer failedFirst(uint16_t handle, const Result& writeOut) {
+  return {writeOut, true, handle};
 }
 
 // Before a call that needs them out: every handle's held bytes (but those
 // of except) reach their file. False, with the call's answer, when that
 // fails.
-bool writeOutEveryHandle(const HandleNote* except, Result& answer) {
+bool writeOutEveryHandle(const HandleNote* except, Answer& answer) {
   if (!buffersServe()) return true;
   for (HandleNote& note : notes) {
     if (!note.inUse || &note == except) continue;
     if (held.owner != &note && !note.failedWriteOut) continue;
     Result out = writeOutNote(note);
-    if (writeOutFailed(out)) {
+    if (failedOrShort(out)) {
       answer = failedFirst(note.handle, out);
       return false;
     }
@@ -228,31 +232,33 @@ bool writeOutEveryHandle(const HandleNote* except, Result& answer) {
 }
 
 // Before another handle touches their file: its held bytes go out.
-bool writeOutBeforeOtherHandle(const HandleNote& note, Result& answer) {
+bool writeOutBeforeOtherHandle(const HandleNote& note, Answer& answer) {
   HandleNote* owner = held.owner;
   if (owner == nullptr || owner == &note || !holdsBytesOf(note.identity)) return true;
   Result out = writeOutHeld();
-  if (!writeOutFailed(out)) return true;
+  if (!failedOrShort(out)) return true;
   answer = failedFirst(owner->handle, out);
   return false;
 }
 
 void holdBytes(HandleNote& note, const uint8_t* bytes, uint16_t count) {
   if (held.owner == nullptr) {
-    held.start = note.pointer;
+    heldWrite.offset = note.pointer;
+    heldWrite.handle = note.handle;
+    heldWrite.bytes = held.bytes;
     held.owner = &note;
   }
-  std::memcpy(held.bytes + held.length, bytes, count);
+  std::memcpy(held.bytes + heldWrite.count, bytes, count);
   // The bytes are in place before the count says so: a signal's handler may
   // write them out at any moment.
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  held.length += count;
+  heldWrite.count += count;
   note.pointer += count;
 }
 
 bool appendsToHeld(const HandleNote& note, uint16_t count) {
-  return held.owner == &note && note.pointer == held.start + int64_t(held.length) &&
-         held.length + count <= buffers::writeBufferLength;
+  return held.owner == &note && note.pointer == heldWrite.offset + int64_t(heldWrite.count) &&
+         heldWrite.count + count <= buffers::writeBufferLength;
 }
 
 // A short write-out of note's bytes, told by its next writeHeldBytes.
@@ -261,25 +267,36 @@ void keepShortWriteOut(HandleNote& note, const Result& result) {
   note.failure = result;
 }
 
+// The cut: the file ends at the pointer, after every held byte is in it.
+// A write-out of them that fails, now or earlier, fails the cut first.
+void bufferedCut(HandleNote& note, Answer& answer) {
+  Result failure;
+  if (takeFailedWriteOut(note, failure)) {
+    answer = failedFirst(note.handle, failure);
+    return;
+  }
+  if (held.owner != nullptr && held.owner != &note) writeOutForAnother();
+  if (held.owner == &note) {
+    Result out = writeOutHeld();
+    if (failedOrShort(out)) {
+      answer = failedFirst(note.handle, out);
+      return;
+    }
+  }
+  answer.result = rawWriteAt(note, note.pointer, nullptr, 0);
+}
+
+// A write of count bytes, count > 0.
 Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
   Result failure;
   if (takeFailedWriteOut(note, failure)) {
     // Bytes written earlier did not all reach the file: none of these do.
-    if (count == 0) return failedFirst(note.handle, failure);
     if (!platform::succeeded(failure)) return failure;
     // How many did not fit stays for the next writeHeldBytes to tell.
     keepShortWriteOut(note, failure);
     return ok(0);
   }
   if (held.owner != nullptr && held.owner != &note) writeOutForAnother();
-  if (count == 0) {
-    // The cut: the file ends at the pointer, after every held byte is in it.
-    if (held.owner == &note) {
-      Result out = writeOutHeld();
-      if (writeOutFailed(out)) return failedFirst(note.handle, out);
-    }
-    return rawWriteAt(note, note.pointer, nullptr, 0);
-  }
   if (appendsToHeld(note, count)) {
     holdBytes(note, bytes, count);
     return ok(count);
@@ -311,7 +328,7 @@ void noteOpened(const Result& opened) {
       note = HandleNote{};
       note.inUse = true;
       note.handle = opened.value;
-      note.diskFile = raw::fileIdentity(opened.value, note.identity);
+      note.diskFile = platform::fileIdentity(opened.value, note.identity);
       note.pointer = 0;
       note.rawPointer = 0;
       return;
@@ -346,16 +363,19 @@ Result exactRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
   return read;
 }
 
-Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
+// The read through a noted handle; its answer goes into result.
+void bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count, Result& result) {
   writeOutBeforeTouching(note);
   int64_t position = note.pointer;
   if (cacheCovers(note, position, count)) {
     std::memcpy(bytes, cacheBytes + (position - cache.start), count);
     note.pointer += count;
-    return ok(count);
+    result = ok(count);
+    return;
   }
   if (count > buffers::readBlockLength || mustReadExactly(note, position)) {
-    return exactRead(note, bytes, count);
+    result = exactRead(note, bytes, count);
+    return;
   }
   // Reading on from the block before: a whole block; else a first one.
   bool readingOn = cache.valid && sameIdentity(cache.identity, note.identity) &&
@@ -366,8 +386,8 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
   }
   cache.valid = false;
   uint32_t filled = 0;
-  Result read = rawFillAt(note, position, fill, filled);
-  if (platform::succeeded(read)) {
+  result = rawFillAt(note, position, fill, filled);
+  if (platform::succeeded(result)) {
     cache.valid = true;
     cache.identity = note.identity;
     cache.start = position;
@@ -375,14 +395,15 @@ Result bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count) {
     uint16_t got = count < filled ? count : uint16_t(filled);
     std::memcpy(bytes, cacheBytes, got);
     note.pointer += got;
-    return ok(got);
+    result = ok(got);
+    return;
   }
-  if (buffers::deviceFailureEndsReadAhead && read.failure.happened) return read;
+  if (buffers::deviceFailureEndsReadAhead && result.failure.happened) return;
   // The read-ahead failed: the bytes asked for may still be readable.
   cache.exactValid = true;
   cache.exactIdentity = note.identity;
   cache.exactUntil = position + int64_t(fill);
-  return exactRead(note, bytes, count);
+  result = exactRead(note, bytes, count);
 }
 
 }  // namespace
@@ -404,33 +425,21 @@ void writeOutHeldBytesAtEnd() {
   writeOutHeld();
 }
 
-bool heldWriteForSignal(HeldWrite& write) {
-  HandleNote* owner = held.owner;
-  size_t length = held.length;
-  if (owner == nullptr || length == 0) return false;
-  write = {owner->handle, held.start, held.bytes, length};
-  return true;
-}
-
-}  // namespace buffers
-
-namespace platform {
-
-Result openFile(const char* path, uint8_t access, OpenIntent intent) {
-  Result opened = raw::openFile(path, access, intent);
+Result openFile(const char* path, uint8_t access, platform::OpenIntent intent) {
+  Result opened = platform::openFile(path, access, intent);
   noteOpened(opened);
   return opened;
 }
 
 Result createFile(const char* path) {
-  Result created = raw::createFile(path);
+  Result created = platform::createFile(path);
   noteOpened(created);
   return created;
 }
 
 Result closeFile(uint16_t handle) {
   HandleNote* note = noteOf(handle);
-  if (note == nullptr) return raw::closeFile(handle);
+  if (note == nullptr) return platform::closeFile(handle);
   Result out = ok(0);
   if (held.owner == note) {
     out = writeOutHeld();
@@ -439,47 +448,61 @@ Result closeFile(uint16_t handle) {
   }
   forgetCachedFile(note->identity);
   note->inUse = false;
-  Result closed = raw::closeFile(handle);
-  if (!succeeded(out)) return out;
+  Result closed = platform::closeFile(handle);
+  if (!platform::succeeded(out)) return out;
   // Bytes that did not fit make the close fail, as a close fails when the
   // system cannot write a file's last bytes.
-  if (out.value > 0) return {0, 0, {true, FailureKind::GeneralFailure, true, false}};
+  if (out.value > 0) return {0, 0, {true, platform::FailureKind::GeneralFailure, true, false}};
   return closed;
 }
 
-Result movePointer(uint16_t handle, int32_t offset) {
+// Each call below fills one answer, the call's own result unless a
+// write-out it had to make first failed.
+Answer movePointer(uint16_t handle, int32_t offset) {
+  Answer answer = own(ok(0));
   HandleNote* note = bufferedNote(handle);
-  if (note == nullptr || offset < 0) return raw::movePointer(handle, offset);
-  Result answer;
-  if (!writeOutBeforeOtherHandle(*note, answer)) return answer;
-  // Only where the next raw transfer needs it does the system's pointer move.
-  note->pointer = offset;
-  return ok(0);
+  if (note == nullptr || offset < 0) {
+    answer.result = platform::movePointer(handle, offset);
+  } else if (writeOutBeforeOtherHandle(*note, answer)) {
+    // Only where the next raw transfer needs it does the system's pointer
+    // move.
+    note->pointer = offset;
+  }
+  return answer;
 }
 
-Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
+Answer readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
+  Answer answer = own(ok(0));
   HandleNote* note = bufferedNote(handle);
-  Result answer;
   if (note == nullptr) {
     // A read the operating system serves may fail: every held byte reaches
     // the system first, so that a full disk is met before it.
-    if (!writeOutEveryHandle(nullptr, answer)) return answer;
-    return raw::readFile(handle, bytes, count);
+    if (writeOutEveryHandle(nullptr, answer))
+      answer.result = platform::readFile(handle, bytes, count);
+    return answer;
   }
   if (!writeOutBeforeOtherHandle(*note, answer)) return answer;
   bool fromCache = !holdsBytesOf(note->identity) && cacheCovers(*note, note->pointer, count);
-  if (!fromCache && !writeOutEveryHandle(nullptr, answer)) return answer;
-  return bufferedRead(*note, bytes, count);
+  if (fromCache || writeOutEveryHandle(nullptr, answer)) {
+    bufferedRead(*note, bytes, count, answer.result);
+  }
+  return answer;
 }
 
-Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+Answer writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+  Answer answer = own(ok(0));
   HandleNote* note = bufferedNote(handle);
   // The write buffer holds one handle's bytes: every other handle's go out
   // first, as they would have gone out before this write without it.
-  Result answer;
   if (!writeOutEveryHandle(note, answer)) return answer;
-  if (note == nullptr) return raw::writeFile(handle, bytes, count);
-  return bufferedWrite(*note, bytes, count);
+  if (note == nullptr) {
+    answer.result = platform::writeFile(handle, bytes, count);
+  } else if (count == 0) {
+    bufferedCut(*note, answer);
+  } else {
+    answer.result = bufferedWrite(*note, bytes, count);
+  }
+  return answer;
 }
 
 BytesAtHand bytesAtHand(uint16_t handle, int32_t position) {
@@ -497,8 +520,4 @@ Result writeHeldBytes(uint16_t handle) {
   return writeOutNote(*note);
 }
 
-FailedWriteOut failedWriteOut() {
-  return lastFailedWriteOut;
-}
-
-}  // namespace platform
+}  // namespace buffers
