@@ -2,7 +2,6 @@
 // of the process, fatal signals included, and handles on one file by two
 // names share what they see.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,22 +37,20 @@ class HostBuffers : public HostFolder {
     EXPECT_TRUE(platform::succeeded(opened));
     return opened.value;
   }
-  off_t sizeOf(const std::string& name) {
-    struct stat st;
-    return stat((root + "/" + name).c_str(), &st) == 0 ? st.st_size : -1;
-  }
 
-  // Runs end in a child that holds "held bytes" for OUT.BMP; returns the
+  // Runs end in a child that holds "held bytes" for OUT.BMP, which held old
+  // before, marked to be cut at an abrupt end when cut is set; returns the
   // child's wait status.
   template <typename End>
-  int childHoldingBytes(End end) {
-    make("OUT.BMP", "");
+  int childHoldingBytes(End end, const std::string& old = "", bool cut = false) {
+    make("OUT.BMP", old);
     pid_t child = fork();
     if (child == 0) {
       host::installSignalHandlers();
       uint16_t handle = open("OUT.BMP");
+      if (cut) platform::cutAtAbruptEnd(handle);
       buffers::writeFile(handle, reinterpret_cast<const uint8_t*>("held bytes"), 10);
-      if (sizeOf("OUT.BMP") != 0) _exit(99);  // not held after all
+      if (read("OUT.BMP") != old) _exit(99);  // not held after all
       end();
       _exit(98);
     }
@@ -78,6 +75,14 @@ TEST_F(HostBuffers, AFatalSignalWritesHeldBytesOut) {
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_EQ(read("OUT.BMP"), "held bytes");
   }
+}
+
+// The file ends where the held bytes that went out end, beyond the file
+// pointer: no tail of its older, longer bytes stays.
+TEST_F(HostBuffers, AFatalSignalCutsAMarkedFileAfterItsHeldBytes) {
+  int status = childHoldingBytes([] { raise(SIGTERM); }, std::string(100, 'X'), true);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(read("OUT.BMP"), "held bytes");
 }
 
 TEST_F(HostBuffers, TwoNamesOfOneFileSeeTheSameBytes) {
