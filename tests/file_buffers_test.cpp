@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "base/dos_failures.h"
 #include "base/stops.h"
 #include "buffers/file_buffers.h"
 #include "extract/marker_scan.h"
@@ -350,6 +351,25 @@ TEST(WriteBuffer, HeldBytesThatDoNotFitAreAShortWrite) {
     // One report: the end sequence found channel 2 released.
     EXPECT_EQ(world().stdoutBytes.find("Disk full"), world().stdoutBytes.rfind("Disk full"));
   }
+}
+
+// After a write-protect failure DOS writes out its disk buffers: the bytes
+// held for another file reach it first, with device failures ignored, as
+// DOS's own buffers would have held them.
+TEST(WriteBuffer, HeldBytesGoOutBeforeTheDiskReset) {
+  resetBufferedWorld();
+  EXPECT_EQ(runCore([&] {
+              openChannel(name("OUT.BMP"), 2);
+              writeText(2, "abc");
+              EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "");
+              mapDeviceFailure({true, platform::FailureKind::WriteProtect, true, false});
+            }),
+            70);
+  EXPECT_EQ(world().diskResets, 1);
+  const FileEntry& out = world().filesAtDiskReset["C:\\GAME\\OUT.BMP"];
+  EXPECT_EQ(std::string(out.bytes.begin(), out.bytes.end()), "abc");
+  EXPECT_EQ(world().writesIgnoringDeviceFailures, 1);
+  EXPECT_FALSE(world().ignoringDeviceFailures);
 }
 
 TEST(WriteBuffer, ARefusedWriteOutIsTheWritesRefusal) {

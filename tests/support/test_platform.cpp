@@ -190,6 +190,7 @@ void restoreCriticalErrorHandler() {
 
 void diskReset() {
   ++current.diskResets;
+  current.filesAtDiskReset = current.files;
 }
 
 [[noreturn]] void endProcess(uint8_t status) {
@@ -256,7 +257,9 @@ void cutAtAbruptEnd(uint16_t handle) {
   current.abruptCuts.insert(handle);
 }
 
-void ignoreDeviceFailures(bool) {}
+void ignoreDeviceFailures(bool ignore) {
+  current.ignoringDeviceFailures = ignore;
+}
 
 void writeStandardOutput(uint8_t byte) {
   current.stdoutBytes += char(byte);
@@ -444,6 +447,7 @@ platform::Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
 
 platform::Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
   auto fault = testworld::counted("writeFile");
+  if (current.ignoringDeviceFailures) ++current.writesIgnoringDeviceFailures;
   if (fault && !testworld::isShortWrite(*fault)) return *fault;
   auto found = current.handles.find(handle);
   if (found == current.handles.end()) return testworld::refused(platform::dosInvalidHandle);

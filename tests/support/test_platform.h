@@ -81,6 +81,12 @@ struct World {
   std::vector<uint8_t> breakCheckingSettings;  // every setting made, in order
   bool criticalHandlerInstalled = false;
   int diskResets = 0;
+  // The files as the last disk reset found them, and whether device
+  // failures were being answered with Ignore (ignoreDeviceFailures).
+  std::map<std::string, FileEntry> filesAtDiskReset;
+  bool ignoringDeviceFailures = false;
+  // How many raw writes were made while device failures were ignored.
+  int writesIgnoringDeviceFailures = 0;
 
   std::string commandTail;
   bool stdinIsConsole = false;
