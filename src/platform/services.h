@@ -98,6 +98,11 @@ uint8_t getBreakChecking();
 void setBreakChecking(uint8_t setting);
 void installCriticalErrorHandler();
 void restoreCriticalErrorHandler();
+// While set, a device failure that DOS's critical-error interrupt reports is
+// answered with Ignore, so that the call under way completes (the write-out
+// of held bytes and the disk reset after a write-protect failure). Nothing
+// to do where there is no such interrupt.
+void ignoreDeviceFailures(bool ignore);
 // DOS writes out its own disk buffers (function 0Dh); a device failure met
 // meanwhile is answered with Ignore.
 void diskReset();
@@ -146,16 +151,12 @@ bool sameFile(uint16_t handle, const char* path);
 // Whether two open handles reach the same file. Where files have no other
 // names than their full paths (DOS has no links), the name decides: false.
 bool sameOpenFile(uint16_t handle, uint16_t other);
-// At an end of the process that the core never sees (a fatal signal), the
-// file open on handle is cut to the bytes written through it, if any were,
-// held bytes (platform/held_write.h) included; the mark goes with the
-// handle's close. Nothing to do where no such end is.
+// At an end of the process that the core never sees (a fatal signal, a
+// console control event), the file open on handle is cut to the bytes
+// written through it, if any were, held bytes (platform/held_write.h)
+// included; the mark goes with the handle's close. Nothing to do where no
+// such end is.
 void cutAtAbruptEnd(uint16_t handle);
-// While set, a device failure that DOS's critical-error interrupt reports is
-// answered with Ignore, so that the call under way completes (the write-out
-// of held bytes and the disk reset after a write-protect failure). Nothing
-// to do where there is no such interrupt.
-void ignoreDeviceFailures(bool ignore);
 
 // --- Standard handles and the keyboard through DOS (06h, 3Fh, 0Ch) ---
 void writeStandardOutput(uint8_t byte);
