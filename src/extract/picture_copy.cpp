@@ -57,7 +57,7 @@ CopyResult copyBytes(unsigned input, unsigned output, Text& byteBuffer) {
 CopyResult writePicture(unsigned input, unsigned output, const Text& header, Text& byteBuffer) {
   writeBytes(output, textBytes(header));
   CopyResult result = copyBytes(input, output, byteBuffer);
-  // Bytes the platform holds back are written before the copy returns, so a
+  // Bytes the buffer layer holds back are written before the copy returns, so a
   // full disk is met inside the copy that wrote them.
   writeOutChannel(output);
   return result;

@@ -26,10 +26,10 @@ void writeBytes(unsigned number, std::span<const uint8_t> bytes);
 bool atEnd(unsigned number);
 
 // The bytes that one-byte reads of the channel from its position on would
-// give, as far as the platform already has them: a scan may look at them
-// and take them without a read for each. None on a device, and none where
-// the platform keeps no bytes at hand. Valid until the next channel call
-// other than takeBytesAtHand.
+// give, as far as the buffer layer already has them: a scan may look at
+// them and take them without a read for each. None on a device, and none on
+// the plain path, where nothing is kept at hand. Valid until the next
+// channel call other than takeBytesAtHand.
 struct ChannelBytes {
   const uint8_t* bytes;
   uint32_t count;
@@ -42,7 +42,7 @@ ChannelBytes channelBytesAtHand(unsigned number);
 void takeBytesAtHand(unsigned number, uint32_t count);
 
 // Sees that every byte written to the channel is in the operating system's
-// hands (a platform may hold written bytes back). Bytes that do not all fit
+// hands (the buffer layer holds written bytes back). Bytes that do not all fit
 // end the run as a short write does: the channel is released first.
 void writeOutChannel(unsigned number);
 
