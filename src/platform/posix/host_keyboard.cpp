@@ -12,6 +12,7 @@
 #include "platform/posix/clock.h"
 #include "platform/posix/host_signals.h"
 #include "platform/posix/key_decoder.h"
+#include "platform/posix/locale_text.h"
 #include "platform/posix/terminal.h"
 #include "platform/services.h"
 
@@ -21,13 +22,21 @@ constexpr uint16_t ctrlBreakKeystroke = 0x0000;
 
 std::deque<uint16_t> keys;
 host::KeyDecoder decoder;
+host::LocaleDecoder typedText;
 timespec lastByteTime;
 bool keyboardGone = false;
 bool earlyBytesTaken = false;
 
+// Typed characters come in the locale's character set: each is decoded to
+// its code page 437 code before it is a key (a character without one is the
+// substitute, 26). Escape sequences are ASCII and pass as they are.
 void feedBytes(const uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    host::feedKeyByte(decoder, bytes[i], keys);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t characters[2];
+    size_t n = host::decodeLocaleByte(typedText, bytes[i], characters);
+    for (size_t c = 0; c < n; ++c)
+      host::feedKeyByte(decoder, characters[c], keys);
+  }
   clock_gettime(CLOCK_MONOTONIC, &lastByteTime);
 }
 
@@ -119,6 +128,7 @@ void flushKeyboard() {
   host::drainBreakSignals();
   keys.clear();
   decoder = host::KeyDecoder();
+  typedText = host::LocaleDecoder();
 }
 
 void readKeyWithoutEcho() {

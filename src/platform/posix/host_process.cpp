@@ -9,6 +9,7 @@
 #include <csignal>
 #include <string>
 
+#include "platform/posix/locale_text.h"
 #include "platform/posix/terminal.h"
 #include "platform/services.h"
 
@@ -16,7 +17,33 @@ namespace host {
 
 namespace {
 
-std::string commandTailBytes;
+std::string commandTailBytes;  // in code page 437
+
+// Redirected standard input's characters, decoded from the locale's bytes:
+// a broken character gives its substitute and then the byte's own.
+LocaleDecoder inputDecoder;
+uint8_t decodedInput[2];
+uint8_t decodedCount = 0;
+uint8_t decodedTaken = 0;
+
+// Reads a byte at a time, never ahead of the character being taken.
+bool readInputCharacter(uint8_t& character) {
+  while (decodedTaken == decodedCount) {
+    decodedTaken = 0;
+    decodedCount = 0;
+    uint8_t byte;
+    ssize_t n = read(0, &byte, 1);
+    if (n == 1) {
+      decodedCount = uint8_t(decodeLocaleByte(inputDecoder, byte, decodedInput));
+    } else if (n == 0 || errno != EINTR) {
+      // An error counts as the end of the input; a begun character ends first.
+      decodedCount = uint8_t(finishLocaleText(inputDecoder, decodedInput));
+      if (decodedCount == 0) return false;
+    }
+  }
+  character = decodedInput[decodedTaken++];
+  return true;
+}
 
 // Bytes for standard output gathered until their line ends: one write a
 // line instead of one a byte. A fatal signal's handler may write them out
@@ -81,7 +108,7 @@ void setCommandTail(int argc, char** argv) {
   commandTailBytes.clear();
   for (int i = 1; i < argc; ++i) {
     commandTailBytes += ' ';
-    commandTailBytes += argv[i];
+    commandTailBytes += cp437FromLocale(argv[i]);
   }
   if (commandTailBytes.size() > 126) commandTailBytes.resize(126);
 }
@@ -110,21 +137,19 @@ uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
 }
 
 void writeStandardOutput(uint8_t byte) {
-  if (host::gatheredCount == sizeof host::gatheredLine) host::writeOutStandardOutput();
-  host::gatheredLine[host::gatheredCount] = byte;
-  host::gatheredCount = host::gatheredCount + 1;
+  // Codes above 127 go out as the locale's bytes for them, ASCII as it is.
+  char bytes[8];
+  size_t count = host::localeBytesOf(byte, bytes);
+  if (host::gatheredCount + count > sizeof host::gatheredLine) host::writeOutStandardOutput();
+  for (size_t i = 0; i < count; ++i)
+    host::gatheredLine[host::gatheredCount + i] = uint8_t(bytes[i]);
+  host::gatheredCount = host::gatheredCount + count;
   if (byte == 10) host::writeOutStandardOutput();
 }
 
 bool readStandardInput(uint8_t& byte) {
   host::writeOutStandardOutput();
-  for (;;) {
-    ssize_t n = read(0, &byte, 1);
-    if (n == 1) return true;
-    // An error counts as the end of the input.
-    if (n < 0 && errno == EINTR) continue;
-    return false;
-  }
+  return host::readInputCharacter(byte);
 }
 
 }  // namespace platform
