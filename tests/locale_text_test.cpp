@@ -1,0 +1,182 @@
+// Text between the locale's character set and code page 437, and DOS paths
+// resolved on host folders whose names are in the locale's set.
+#include "platform/posix/locale_text.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/posix/path_resolution.h"
+#include "platform/services.h"
+#include "support/host_folder.h"
+
+namespace {
+
+// Each test chooses its character set; the next one starts with bytes.
+class LocaleText : public ::testing::Test {
+ protected:
+  void TearDown() override { host::setLocaleCharacterSet(nullptr); }
+};
+
+struct Case {
+  const char* codeset;
+  std::string locale;  // the locale's bytes
+  std::string cp437;   // their code page 437 text
+};
+
+const Case decodingCases[] = {
+    {"UTF-8", "SPOT.PET", "SPOT.PET"},
+    {"UTF-8", "\xc3\xa9\xc3\xbc.pet", "\x82\x81.pet"},  // éü
+    {"UTF-8", "\xe2\x94\x82\xe2\x96\xa0", "\xb3\xfe"},  // a box line, a square
+    {"UTF-8", "\xc2\xa0\xc3\x9f", "\xff\xe1"},          // no-break space, sharp s
+    {"UTF-8", "\xe2\x82\xac", "\x1a"},                  // the euro sign: none in code page 437
+    {"UTF-8", "\xc3\xb8", "\x1a"},                      // ø: none either
+    {"UTF-8", "\xe9x", "\x1ax"},                        // a Latin-1 byte: no UTF-8
+    {"UTF-8", "\xc3x", "\x1ax"},                        // a character broken by an ASCII byte
+    {"UTF-8", "\xe2\x82x", "\x1ax"},                    // ... after two of its bytes
+    {"UTF-8", "\xc3\xc3\xa9", "\x1a\x82"},              // ... by the start of another
+    {"UTF-8", "\xc0\xaf", "\x1a\x1a"},                  // an overlong slash
+    {"UTF-8", "\xed\xa0\x80", "\x1a\x1a"},              // a surrogate
+    {"UTF-8", "ab\xc3", "ab\x1a"},                      // the text ends inside a character
+    {"ISO-8859-1", "\xe9\xfc.pet", "\x82\x81.pet"},
+    {"ISO-8859-1", "\xf1\xa3\xb5", "\xa4\x9c\xe6"},      // ñ, the pound sign, micro
+    {"ISO-8859-1", "\xf8\x80", "\x1a\x1a"},              // ø and a C1 control: none
+    {"ANSI_X3.4-1968", "\xc3\xa9\x80", "\xc3\xa9\x80"},  // the C locale: bytes as they are
+    {nullptr, "\xe9\x1a", "\xe9\x1a"},
+};
+
+TEST_F(LocaleText, LocaleBytesBecomeCodePage437) {
+  for (const Case& c : decodingCases) {
+    host::setLocaleCharacterSet(c.codeset);
+    EXPECT_EQ(host::cp437FromLocale(c.locale), c.cp437)
+        << (c.codeset ? c.codeset : "none") << " " << c.locale;
+  }
+}
+
+TEST_F(LocaleText, BytesFedOneAtATimeGiveEachCharacterWhenItEnds) {
+  host::setLocaleCharacterSet("UTF-8");
+  host::LocaleDecoder decoder;
+  uint8_t out[2];
+  EXPECT_EQ(host::decodeLocaleByte(decoder, 0xE2, out), 0u);
+  EXPECT_EQ(host::decodeLocaleByte(decoder, 0x94, out), 0u);
+  ASSERT_EQ(host::decodeLocaleByte(decoder, 0x82, out), 1u);
+  EXPECT_EQ(out[0], 0xB3);
+  EXPECT_EQ(host::finishLocaleText(decoder, out), 0u);
+  // A broken character: its substitute, then the byte's own character.
+  EXPECT_EQ(host::decodeLocaleByte(decoder, 0xC3, out), 0u);
+  ASSERT_EQ(host::decodeLocaleByte(decoder, '\r', out), 2u);
+  EXPECT_EQ(out[0], host::substituteCharacter);
+  EXPECT_EQ(out[1], '\r');
+  EXPECT_EQ(host::decodeLocaleByte(decoder, 0xC3, out), 0u);
+  ASSERT_EQ(host::finishLocaleText(decoder, out), 1u);
+  EXPECT_EQ(out[0], host::substituteCharacter);
+}
+
+TEST_F(LocaleText, CodePage437BecomesLocaleBytes) {
+  const Case cases[] = {
+      {"UTF-8", "\xc3\xa9\xc3\xbc.BMP", "\x82\x81.BMP"},
+      {"UTF-8", "\xe2\x94\x82\xe2\x96\xa0\x7f", "\xb3\xfe\x7f"},  // ASCII as it is
+      {"ISO-8859-1", "\xe9\xfc.BMP", "\x82\x81.BMP"},
+      {"ANSI_X3.4-1968", "\x82\x81\x1a", "\x82\x81\x1a"},
+  };
+  for (const Case& c : cases) {
+    host::setLocaleCharacterSet(c.codeset);
+    std::string bytes;
+    EXPECT_TRUE(host::localeFromCp437(c.cp437, bytes)) << c.codeset;
+    EXPECT_EQ(bytes, c.locale) << c.codeset;
+  }
+  // Latin-1 has no box line; no set spells the substitute.
+  host::setLocaleCharacterSet("ISO-8859-1");
+  std::string bytes;
+  EXPECT_FALSE(host::localeFromCp437("a\xb3", bytes));
+  host::setLocaleCharacterSet("UTF-8");
+  EXPECT_FALSE(host::localeFromCp437("a\x1a", bytes));
+}
+
+TEST_F(LocaleText, OutputBytesOfEachCharacter) {
+  char out[8];
+  host::setLocaleCharacterSet("UTF-8");
+  for (unsigned c = 0; c < 128; ++c) {
+    ASSERT_EQ(host::localeBytesOf(uint8_t(c), out), 1u);
+    EXPECT_EQ(uint8_t(out[0]), c);
+  }
+  ASSERT_EQ(host::localeBytesOf(0x82, out), 2u);
+  EXPECT_EQ(std::string(out, 2), "\xc3\xa9");
+  ASSERT_EQ(host::localeBytesOf(0xB3, out), 3u);
+  EXPECT_EQ(std::string(out, 3), "\xe2\x94\x82");
+  host::setLocaleCharacterSet("ISO-8859-1");
+  ASSERT_EQ(host::localeBytesOf(0x82, out), 1u);
+  EXPECT_EQ(out[0], '\xe9');
+  ASSERT_EQ(host::localeBytesOf(0xB3, out), 1u);
+  EXPECT_EQ(out[0], '?');
+  host::setLocaleCharacterSet("ANSI_X3.4-1968");
+  ASSERT_EQ(host::localeBytesOf(0x82, out), 1u);
+  EXPECT_EQ(out[0], '\x82');
+}
+
+// Paths on real folders with names in UTF-8.
+class Utf8Folder : public HostFolder {
+ protected:
+  void SetUp() override {
+    HostFolder::SetUp();
+    host::setLocaleCharacterSet("UTF-8");
+  }
+  void TearDown() override {
+    host::setLocaleCharacterSet(nullptr);
+    HostFolder::TearDown();
+  }
+  // The DOS path of a folder's name given in code page 437.
+  std::string dos437(const std::string& name) { return host::cp437FromLocale(dos("")) + name; }
+};
+
+TEST_F(Utf8Folder, NamesAreComparedInCodePage437) {
+  make("\xc3\xa9\xc3\xbc.pet");  // éü.pet
+  auto exact = host::resolveDosPath(dos437("\x82\x81.pet"), false);
+  EXPECT_EQ(exact.status, host::Resolution::Found);
+  EXPECT_EQ(exact.hostPath, host("\xc3\xa9\xc3\xbc.pet"));
+  // ASCII letters match in either case; é is no É.
+  auto upper = host::resolveDosPath(dos437("\x82\x81.PET"), false);
+  EXPECT_EQ(upper.status, host::Resolution::Found);
+  EXPECT_EQ(upper.hostPath, host("\xc3\xa9\xc3\xbc.pet"));
+  EXPECT_EQ(host::resolveDosPath(dos437("\x90\x9a.PET"), false).status,
+            host::Resolution::MissingLast);
+  // A new file is made in the locale's bytes.
+  auto missing = host::resolveDosPath(dos437("\x82\x32.BMP"), false);
+  EXPECT_EQ(missing.status, host::Resolution::MissingLast);
+  EXPECT_EQ(missing.hostPath, host("\xc3\xa9\x32.BMP"));
+}
+
+TEST_F(Utf8Folder, ShortFormsCountCharacters) {
+  make("\xc3\xa9t\xc3\xa9 de l'ann\xc3\xa9\x65.txt");  // été de l'année.txt
+  auto read = host::resolveDosPath(dos437("\x82T\x82 DE L.TXT"), true);
+  EXPECT_EQ(read.status, host::Resolution::Found);
+  EXPECT_EQ(read.hostPath, host("\xc3\xa9t\xc3\xa9 de l'ann\xc3\xa9\x65.txt"));
+}
+
+TEST_F(Utf8Folder, EntriesCodePage437LacksMatchNothing) {
+  make("\xe2\x82\xac.pet");  // €.pet
+  make("\xe9.pet");          // a Latin-1 byte
+  EXPECT_EQ(host::resolveDosPath(dos437("\x1a.PET"), true).status, host::Resolution::AccessDenied);
+  EXPECT_EQ(host::resolveDosPath(dos437("\x82.PET"), true).status, host::Resolution::MissingLast);
+}
+
+TEST_F(Utf8Folder, TheWorkingDirectoryKeepsItsHostSpelling) {
+  // A folder whose name code page 437 lacks a character of is reached
+  // through the working directory, whose form holds the substitute.
+  folder("\xe2\x82\xac uro");
+  make("\xe2\x82\xac uro/x.pet", "x");
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(host("\xe2\x82\xac uro").c_str()), 0);
+  char directory[4096];
+  bool found = platform::succeeded(platform::currentDirectory(3, directory, sizeof directory));
+  auto resolved = host::resolveDosPath(std::string("C:\\") + directory + "\\X.PET", true);
+  ASSERT_EQ(chdir(before), 0);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(std::string(directory), host::cp437FromLocale(dos("").substr(3)) + "\x1a uro");
+  EXPECT_EQ(resolved.status, host::Resolution::Found);
+  EXPECT_EQ(resolved.hostPath, host("\xe2\x82\xac uro/x.pet"));
+}
+
+}  // namespace
