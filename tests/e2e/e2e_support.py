@@ -56,11 +56,13 @@ class Scratch:
     def names(self):
         return sorted(os.listdir(self.path))
 
-    def run(self, *args, stdin=b"", prefix=(), program=PROGRAM):
-        """Runs the program with standard input and output redirected."""
+    def run(self, *args, stdin=b"", prefix=(), program=PROGRAM, env=None):
+        """Runs the program with standard input and output redirected; env
+        adds to the environment."""
         done = subprocess.run(list(prefix) + [program] + list(args), input=stdin,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              cwd=self.path, timeout=TIMEOUT)
+                              cwd=self.path, timeout=TIMEOUT,
+                              env=dict(os.environ, **env) if env else None)
         return done.returncode, done.stdout, done.stderr
 
 
