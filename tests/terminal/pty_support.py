@@ -18,6 +18,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 PROGRAM = os.path.abspath(os.environ.get("WEXAIMGR", os.path.join(SOURCE, "build", "wexaimgr")))
 SAMPLE = os.path.join(SOURCE, "examples", "SPOT.PET")
+sys.path.insert(0, os.path.join(SOURCE, "tools"))
+
+from test_locales import latin1_locale  # noqa: E402,F401  (for the tests)
 
 try:
     import pyte

@@ -5,11 +5,9 @@ every signal that ends the process."""
 import os
 import shutil
 import signal
-import subprocess
-import tempfile
 import unittest
 
-from pty_support import PtyRun, require_pyte
+from pty_support import PtyRun, latin1_locale, require_pyte
 
 PROMPT = "Wexa File (Include path if not in current directory): "
 
@@ -153,21 +151,19 @@ class TerminalKinds(unittest.TestCase):
         self.assertNotIn(b"\x1b[J", raw[raw.index(b"Strike any key"):])
 
     def test_glyphs_in_the_locales_character_set(self):
-        typed = b"\x82\xb3\xfe\x9c"  # é, a box line, a square and £ in code page 437
-        cases = [("C.UTF-8", "é│■£".encode(), {}), ("C", b"e|#L", {})]
-        locales = tempfile.mkdtemp(prefix="wexa-locale-")
-        self.addCleanup(shutil.rmtree, locales, True)
-        made = subprocess.run(["localedef", "-i", "en_US", "-f", "ISO-8859-1",
-                               os.path.join(locales, "en_US.ISO-8859-1")],
-                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, timeout=60, check=False) \
-            if shutil.which("localedef") else None
-        if made is not None and made.returncode == 0:
-            # Latin-1 has é and £; the box line and the square get stand-ins.
-            cases.append(("en_US.ISO-8859-1", b"\xe9|#\xa3", {"LOCPATH": locales}))
+        # Typed in the locale's set, shown in it: é, a box line, a square and
+        # £ in UTF-8; é and £ in Latin-1, where ø has no code page 437 code
+        # and its substitute's glyph a stand-in; in the C locale each byte is
+        # a character, code page 437's é, box line, square and £ shown as
+        # their ASCII stand-ins.
+        cases = [("C.UTF-8", "é│■£".encode(), "é│■£".encode(), {}),
+                 ("C", b"\x82\xb3\xfe\x9c", b"e|#L", {})]
+        latin1 = latin1_locale()
+        if latin1 is not None:
+            cases.append(("en_US.ISO-8859-1", b"\xe9\xa3\xf8", b"\xe9\xa3>", latin1))
         else:
             print("no ISO-8859-1 locale could be made (locales): that case is skipped")
-        for lang, expected, extra in cases:
+        for lang, typed, expected, extra in cases:
             with self.subTest(lang=lang):
                 with PtyRun(env=dict(extra, LANG=lang, LC_ALL=lang)) as run:
                     run.wait_for(PROMPT.rstrip())
@@ -175,6 +171,48 @@ class TerminalKinds(unittest.TestCase):
                     self.assertIn(expected, run.raw)
                     if lang == "C":
                         self.assertFalse(any(b > 127 for b in run.raw), run.raw[-200:])
+
+
+class TypedNames(unittest.TestCase):
+
+    def run_typed(self, env, typed, name):
+        """Types a name at the prompt, with the sample placed under name
+        (bytes); the raw output, the prompt row and the folder's names."""
+        with PtyRun(env=env) as run:
+            shutil.copy(os.path.join(run.folder, "SPOT.PET"),
+                        os.path.join(os.fsencode(run.folder), name))
+            os.remove(os.path.join(run.folder, "SPOT.PET"))
+            run.wait_for(PROMPT.rstrip())
+            run.send(typed, pause=0.3)
+            row = run.screen.display[7].rstrip()
+            run.send(b"\r")
+            run.wait_for("Strike any key")
+            self.assertEqual(run.finish(), 0)
+            return run.raw, row, sorted(os.listdir(os.fsencode(run.folder)))
+
+    def test_a_typed_name_is_its_characters(self):
+        # é is one character at the prompt and in the names: é.BMP, and 2.BMP
+        # from what is left of é.pet less five characters.
+        raw, row, names = self.run_typed({"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"},
+                                         "é.pet".encode(), "é.pet".encode())
+        self.assertEqual(row, PROMPT + "é.pet")
+        self.assertIn("Searching for bitmap(s) in: é.pet".encode(), raw)
+        self.assertEqual(names, [b"2.BMP", "é.BMP".encode(), "é.pet".encode()])
+        latin1 = latin1_locale()
+        if latin1 is None:
+            print("no ISO-8859-1 locale could be made (locales): that case is skipped")
+            return
+        raw, _, names = self.run_typed(latin1, b"\xe9.pet", b"\xe9.pet")
+        self.assertIn(b"\xe9.pet", raw)
+        self.assertEqual(names, [b"2.BMP", b"\xe9.BMP", b"\xe9.pet"])
+
+    def test_in_the_c_locale_each_byte_is_a_character(self):
+        # As before: é's two UTF-8 bytes are two keys, shown as two glyphs,
+        # and the second name keeps the first of them.
+        raw, row, names = self.run_typed({"LANG": "C", "LC_ALL": "C"}, "é.pet".encode(),
+                                         "é.pet".encode())
+        self.assertEqual(row, PROMPT + "+-.pet")
+        self.assertEqual(names, [b"\xc3" b"2.BMP", "é.BMP".encode(), "é.pet".encode()])
 
 
 class Signals(unittest.TestCase):
