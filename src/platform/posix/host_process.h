@@ -7,7 +7,8 @@ namespace host {
 // program opens takes their numbers.
 void openMissingStandardHandles();
 
-// The arguments joined by single blanks after one leading blank, cut to 126
+// The arguments, taken from the locale's character set into code page 437,
+// joined by single blanks after one leading blank, cut to 126
 // characters as DOS keeps them.
 void setCommandTail(int argc, char** argv);
 
