@@ -37,7 +37,10 @@ const Case decodingCases[] = {
     {"UTF-8", "\xe2\x82x", "\x1ax"},                    // ... after two of its bytes
     {"UTF-8", "\xc3\xc3\xa9", "\x1a\x82"},              // ... by the start of another
     {"UTF-8", "\xc0\xaf", "\x1a\x1a"},                  // an overlong slash
-    {"UTF-8", "\xed\xa0\x80", "\x1a\x1a"},              // a surrogate
+    {"UTF-8", "\xed\xa0\x80", "\x1a\x1a\x1a"},          // a surrogate
+    {"UTF-8", "\xe0\x80\xaf", "\x1a\x1a\x1a"},          // a three-byte overlong slash
+    {"UTF-8", "\xf4\x90\x80\x80", "\x1a\x1a\x1a\x1a"},  // past U+10FFFF
+    {"UTF-8", "\xf0\x9f\x98\x80.", "\x1a."},            // a whole character past U+FFFF: one
     {"UTF-8", "ab\xc3", "ab\x1a"},                      // the text ends inside a character
     {"ISO-8859-1", "\xe9\xfc.pet", "\x82\x81.pet"},
     {"ISO-8859-1", "\xf1\xa3\xb5", "\xa4\x9c\xe6"},      // ñ, the pound sign, micro

@@ -1,7 +1,8 @@
-// Text between the locale's character set and code page 437, through iconv:
-// in, each character as its Unicode code point and then the code page 437
-// code of that glyph; out, each code above 127 as its glyph's bytes in the
-// locale's set, made once at start.
+// Text between the locale's character set and code page 437: in, each
+// character as its Unicode code point and then the code page 437 code of
+// that glyph; out, each code above 127 as its glyph's bytes in the locale's
+// set, made once at start. UTF-8 is read and written here; another set goes
+// through iconv to UTF-8 and back, a converter glibc has built in.
 #include "platform/posix/locale_text.h"
 
 #include <iconv.h>
@@ -18,7 +19,8 @@ namespace host {
 namespace {
 
 bool bytesPass = true;
-iconv_t decoding = iconv_t(-1);  // the locale's set to UTF-32LE
+bool utf8Locale = false;
+iconv_t decoding = iconv_t(-1);  // the locale's set to UTF-8
 
 // The locale's bytes of the code page 437 characters 128 to 255; length 0
 // where the locale has none.
@@ -40,11 +42,19 @@ void forgetCharacterSet() {
   if (decoding != iconv_t(-1)) iconv_close(decoding);
   decoding = iconv_t(-1);
   bytesPass = true;
+  utf8Locale = false;
 }
 
-// Fills upperHalf from the glyphs' UTF-8 through iconv; false when iconv
-// knows no way to the set.
+// Fills upperHalf from the glyphs' UTF-8, through iconv for another set;
+// false when iconv knows no way to it.
 bool makeUpperHalf(const char* codeset) {
+  if (utf8Locale) {
+    for (unsigned c = 128; c < 256; ++c) {
+      LocaleBytes& entry = upperHalf[c - 128];
+      entry.length = uint8_t(glyphs::utf8(uint8_t(c), entry.bytes));
+    }
+    return true;
+  }
   iconv_t encoding = iconv_open(codeset, "UTF-8");
   if (encoding == iconv_t(-1)) return false;
   for (unsigned c = 128; c < 256; ++c) {
@@ -69,25 +79,68 @@ bool makeUpperHalf(const char* codeset) {
 
 enum class Decoded { Character, Begun, Broken };
 
-// Decodes the bytes of at most one character.
-Decoded decodePending(const char* bytes, size_t length, uint8_t& character) {
-  char in[sizeof LocaleDecoder::pending];
-  std::memcpy(in, bytes, length);
-  char* from = in;
-  size_t inLeft = length;
-  unsigned char points[16];
-  char* to = reinterpret_cast<char*>(points);
-  size_t outLeft = sizeof points;
-  iconv(decoding, nullptr, nullptr, nullptr, nullptr);
-  size_t done = iconv(decoding, &from, &inLeft, &to, &outLeft);
-  size_t produced = sizeof points - outLeft;
-  if (done == size_t(-1) && produced < 4) {
-    if (errno == EINVAL) return Decoded::Begun;
+// The bytes of at most one UTF-8 character, checked as they come: a byte
+// that cannot go on from those before it breaks the character there, so an
+// overlong form, a surrogate or a code point past U+10FFFF is broken at its
+// first wrong byte.
+Decoded decodeUtf8(const uint8_t* bytes, size_t length, uint32_t& point) {
+  uint8_t lead = bytes[0];
+  size_t needed;
+  uint8_t low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead < 0x80) {
+    point = lead;
+    return Decoded::Character;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    needed = 2;
+    point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    needed = 3;
+    point = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    needed = 4;
+    point = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
     return Decoded::Broken;
   }
-  if (produced < 4) return Decoded::Broken;  // a shift alone: no character
-  uint32_t point = uint32_t(points[0]) | uint32_t(points[1]) << 8 | uint32_t(points[2]) << 16 |
-                   uint32_t(points[3]) << 24;
+  for (size_t i = 1; i < length; ++i) {
+    uint8_t byte = bytes[i];
+    if (i == 1 ? (byte < low || byte > high) : (byte & 0xC0) != 0x80) return Decoded::Broken;
+    point = point << 6 | (byte & 0x3F);
+  }
+  return length == needed ? Decoded::Character : Decoded::Begun;
+}
+
+// Decodes the bytes of at most one character of the locale's set.
+Decoded decodePending(const char* bytes, size_t length, uint8_t& character) {
+  uint32_t point = 0;
+  Decoded decoded;
+  if (utf8Locale) {
+    decoded = decodeUtf8(reinterpret_cast<const uint8_t*>(bytes), length, point);
+  } else {
+    char in[sizeof LocaleDecoder::pending];
+    std::memcpy(in, bytes, length);
+    char* from = in;
+    size_t inLeft = length;
+    uint8_t utf8[16];
+    char* to = reinterpret_cast<char*>(utf8);
+    size_t outLeft = sizeof utf8;
+    iconv(decoding, nullptr, nullptr, nullptr, nullptr);
+    size_t done = iconv(decoding, &from, &inLeft, &to, &outLeft);
+    size_t produced = sizeof utf8 - outLeft;
+    if (produced > 0) {
+      decoded = decodeUtf8(utf8, produced, point);
+      if (decoded != Decoded::Character) decoded = Decoded::Broken;
+    } else if (done == size_t(-1) && errno == EINVAL) {
+      decoded = Decoded::Begun;
+    } else {
+      decoded = Decoded::Broken;  // invalid, or a shift alone: no character
+    }
+  }
+  if (decoded != Decoded::Character) return decoded;
   if (!glyphs::characterOf(point, character)) character = substituteCharacter;
   return Decoded::Character;
 }
@@ -97,10 +150,16 @@ Decoded decodePending(const char* bytes, size_t length, uint8_t& character) {
 void setLocaleCharacterSet(const char* codeset) {
   forgetCharacterSet();
   if (codeset == nullptr || *codeset == 0 || isAsciiSet(codeset)) return;
+  utf8Locale = std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0;
   // A set iconv cannot convert keeps bytes as they are.
-  if (!makeUpperHalf(codeset)) return;
-  decoding = iconv_open("UTF-32LE", codeset);
-  if (decoding == iconv_t(-1)) return;
+  if (!makeUpperHalf(codeset)) {
+    utf8Locale = false;
+    return;
+  }
+  if (!utf8Locale) {
+    decoding = iconv_open("UTF-8", codeset);
+    if (decoding == iconv_t(-1)) return;
+  }
   bytesPass = false;
 }
 
