@@ -2,7 +2,7 @@
 // character as its Unicode code point and then the code page 437 code of
 // that glyph; out, each code above 127 as its glyph's bytes in the locale's
 // set, made once at start. UTF-8 is read and written here; another set goes
-// through iconv to UTF-8 and back, a converter glibc has built in.
+// through iconv into UTF-8 and back.
 #include "platform/posix/locale_text.h"
 
 #include <iconv.h>
