@@ -118,6 +118,28 @@ TEST_F(LocaleText, OutputBytesOfEachCharacter) {
   EXPECT_EQ(out[0], '\x82');
 }
 
+TEST_F(LocaleText, EveryCharacterComesBackAsItWent) {
+  // A name goes to the disk and is found there again: each code's bytes in
+  // the locale are read back as that code, in every set it has one in.
+  for (const char* codeset : {"UTF-8", "ISO-8859-1", "ANSI_X3.4-1968"}) {
+    host::setLocaleCharacterSet(codeset);
+    unsigned spelled = 0;
+    for (unsigned c = 32; c < 256; ++c) {
+      std::string text(1, char(c));
+      std::string bytes;
+      if (!host::localeFromCp437(text, bytes)) continue;
+      ++spelled;
+      EXPECT_EQ(host::cp437FromLocale(bytes), text) << codeset << " " << c;
+      char out[8];
+      size_t length = host::localeBytesOf(uint8_t(c), out);
+      EXPECT_EQ(std::string(out, length), bytes) << codeset << " " << c;
+    }
+    // Latin-1 spells ASCII and the 53 letters and signs above it that code page
+    // 437 shares with it; UTF-8 and the C locale spell every code.
+    EXPECT_EQ(spelled, std::string(codeset) == "ISO-8859-1" ? 96u + 53u : 224u) << codeset;
+  }
+}
+
 // Paths on real folders with names in UTF-8.
 class Utf8Folder : public HostFolder {
  protected:
