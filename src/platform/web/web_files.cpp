@@ -1,0 +1,253 @@
+// DOS file services in the page's file system (Emscripten's: the program's
+// folder in memory, the chosen files in it read-only over the page's File
+// objects): the raw operations beneath the file buffers, and the services
+// that need no buffer. A handle is the file system's descriptor.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/buffers/raw_files.h"
+#include "platform/services.h"
+#include "platform/web/page_bridge.h"
+#include "platform/web/web_paths.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr uint8_t driveC = 2;
+
+uint16_t lastExtendedError = 0;
+
+Result success(uint16_t value) {
+  return {value, 0, {false, FailureKind::GeneralFailure, false, false}};
+}
+
+Result refusal(uint16_t error) {
+  lastExtendedError = error;
+  return {0, error, {false, FailureKind::GeneralFailure, false, false}};
+}
+
+Result deviceFailure(FailureKind kind, bool characterDevice) {
+  lastExtendedError = uint16_t(0x13 + uint8_t(kind));  // DOS reports kinds from 13h up
+  return {0, 0, {true, kind, !characterDevice, characterDevice}};
+}
+
+bool isDeviceFd(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// An errno from an open.
+Result openErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return refusal(dosFileNotFound);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return refusal(dosPathNotFound);
+    case EMFILE:
+    case ENFILE:
+      return refusal(dosTooManyOpenFiles);
+    case EIO:
+      return deviceFailure(FailureKind::GeneralFailure, false);
+    default:  // EACCES, EPERM, EROFS, EISDIR and the rest
+      return refusal(dosAccessDenied);
+  }
+}
+
+// An errno from a transfer or a close: a chosen file the browser can no
+// longer read fails as a disk does (the page's worker makes it EIO).
+Result transferErrno(int error, int fd) {
+  if (error == EIO) return deviceFailure(FailureKind::GeneralFailure, isDeviceFd(fd));
+  return refusal(dosAccessDenied);
+}
+
+Result resolutionRefusal(web::Resolution status) {
+  switch (status) {
+    case web::Resolution::NoSuchDrive:
+      return deviceFailure(FailureKind::UnknownUnit, false);
+    case web::Resolution::MissingDirectory:
+      return refusal(dosPathNotFound);
+    case web::Resolution::MissingLast:
+      return refusal(dosFileNotFound);
+    case web::Resolution::Found:
+      break;
+  }
+  return refusal(dosAccessDenied);
+}
+
+int openFlags(uint8_t access) {
+  if (access == accessReadWrite) return O_RDWR;
+  if (access == accessWriteOnly) return O_WRONLY;
+  return O_RDONLY;
+}
+
+Result openResolved(const web::ResolvedPath& resolved, uint8_t access) {
+  // A folder is no file, whatever access is asked.
+  if (resolved.directory) return refusal(dosAccessDenied);
+  int fd = open(resolved.path.c_str(), openFlags(access));
+  if (fd < 0) return openErrno(errno);
+  return success(uint16_t(fd));
+}
+
+bool identityOfFd(int fd, raw::FileIdentity& identity) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  identity = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  return true;
+}
+
+}  // namespace
+
+namespace platform {
+
+uint8_t currentDrive() {
+  return driveC;
+}
+
+Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
+  // Refused without touching the extended error, which only file calls set.
+  Result noDirectory = {0, dosInvalidDrive, {false, FailureKind::GeneralFailure, false, false}};
+  char working[currentDirectoryCapacity + 2];
+  if (drive != driveC + 1 || getcwd(working, sizeof working) == nullptr || working[0] != '/') {
+    return noDirectory;
+  }
+  std::string directory;
+  if (!web::dosNameOf(working + 1, directory) || directory.size() >= capacity) return noDirectory;
+  for (char& c : directory) {
+    if (c == '/') c = '\\';
+  }
+  std::memcpy(path, directory.c_str(), directory.size() + 1);
+  return success(0);
+}
+
+Result deviceInformation(uint16_t handle) {
+  if (handle == 0 && page::standardInputIsConsole()) {
+    return success(deviceIsCharacter | deviceIsConsoleInput);
+  }
+  if (handle == 1 && page::standardOutputIsConsole()) {
+    return success(deviceIsCharacter | deviceIsConsoleOutput);
+  }
+  // Redirected standard handles are files of the page's.
+  if (handle <= 2) return success(driveC);
+  struct stat st;
+  if (fstat(handle, &st) != 0) return refusal(dosInvalidHandle);
+  return success(S_ISREG(st.st_mode) ? driveC : deviceIsCharacter);
+}
+
+Result setRawMode(uint16_t) {
+  return success(0);
+}
+
+uint16_t extendedError() {
+  return lastExtendedError;
+}
+
+bool sameFile(uint16_t handle, const char* path) {
+  web::ResolvedPath resolved = web::resolveDosPath(path, false);
+  if (resolved.status != web::Resolution::Found || resolved.directory) return false;
+  raw::FileIdentity open;
+  struct stat st;
+  return identityOfFd(handle, open) && stat(resolved.path.c_str(), &st) == 0 &&
+         uint64_t(st.st_dev) == open.device && uint64_t(st.st_ino) == open.inode;
+}
+
+bool sameOpenFile(uint16_t handle, uint16_t other) {
+  raw::FileIdentity a;
+  raw::FileIdentity b;
+  return identityOfFd(handle, a) && identityOfFd(other, b) && a.device == b.device &&
+         a.inode == b.inode;
+}
+
+// A page ends only through the program's own end, or with the page itself
+// and every file in it.
+void cutAtAbruptEnd(uint16_t) {}
+
+}  // namespace platform
+
+namespace raw {
+
+Result openFile(const char* path, uint8_t access, OpenIntent intent) {
+  web::ResolvedPath resolved = web::resolveDosPath(path, intent == OpenIntent::ReadExisting);
+  if (resolved.status != web::Resolution::Found) return resolutionRefusal(resolved.status);
+  return openResolved(resolved, access);
+}
+
+Result createFile(const char* path) {
+  web::ResolvedPath resolved = web::resolveDosPath(path, false);
+  // Made meanwhile: never truncated, just opened.
+  if (resolved.status == web::Resolution::Found) return openResolved(resolved, accessReadWrite);
+  if (resolved.status != web::Resolution::MissingLast) return resolutionRefusal(resolved.status);
+  int fd = open(resolved.path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+  if (fd < 0 && errno == EEXIST) fd = open(resolved.path.c_str(), O_RDWR);
+  if (fd < 0) return openErrno(errno);
+  return success(uint16_t(fd));
+}
+
+Result closeFile(uint16_t handle) {
+  if (handle <= 2) return refusal(dosInvalidHandle);
+  if (close(handle) != 0) {
+    return errno == EBADF ? refusal(dosInvalidHandle) : transferErrno(errno, handle);
+  }
+  return success(0);
+}
+
+Result movePointer(uint16_t handle, int32_t offset) {
+  if (offset < 0) return refusal(1);
+  if (lseek(handle, off_t(offset), SEEK_SET) < 0) return transferErrno(errno, handle);
+  return success(0);
+}
+
+Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got) {
+  got = 0;
+  while (got < count) {
+    ssize_t n = read(handle, bytes + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return transferErrno(errno, handle);
+    }
+    if (n == 0) break;
+    got += uint32_t(n);
+  }
+  return success(0);
+}
+
+Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
+  uint32_t got = 0;
+  Result read = readFileBlock(handle, bytes, count, got);
+  if (succeeded(read)) read.value = uint16_t(got);
+  return read;
+}
+
+Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+  if (count == 0) {
+    off_t at = lseek(handle, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(handle, at) != 0) return transferErrno(errno, handle);
+    return success(0);
+  }
+  uint16_t written = 0;
+  while (written < count) {
+    ssize_t n = write(handle, bytes + written, count - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // A full disk is a short write: DOS says so by count.
+      if (errno == ENOSPC) break;
+      return transferErrno(errno, handle);
+    }
+    if (n == 0) break;
+    written = uint16_t(written + n);
+  }
+  return success(written);
+}
+
+bool fileIdentity(uint16_t handle, FileIdentity& identity) {
+  return identityOfFd(handle, identity);
+}
+
+}  // namespace raw

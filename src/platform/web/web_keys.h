@@ -1,0 +1,23 @@
+// A key pressed in the browser as a PC keystroke (scan code << 8 |
+// character), as the keyboard BIOS gives it.
+//
+// The page names the key by its place on a PC keyboard (the scan code of
+// KeyboardEvent.code) and the character it types (KeyboardEvent.key), so
+// the browser's own keyboard layout decides the characters. Alt alone with
+// a letter or a digit, Ctrl with a letter, and keys that type nothing are
+// the BIOS's extended keys; Ctrl with Break is Ctrl-Break.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/web/page_bridge.h"
+
+namespace webkeys {
+
+// Scan codes the page gives keys that have none of their own on a PC.
+inline constexpr uint8_t breakScan = 0x46;  // Pause/Break, read as Break with Ctrl
+
+// false when the key makes no keystroke.
+bool keystrokeOf(const page::KeyPress& key, uint16_t& keystroke);
+
+}  // namespace webkeys
