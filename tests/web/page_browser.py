@@ -1,0 +1,195 @@
+"""The page in headless Chromium, driven through chromedriver (Debian's
+chromium, chromium-driver and python3-selenium): served on 127.0.0.1 only,
+or opened as a local file; a fresh profile each time, and nothing of
+Chromium's own that reaches the network.
+"""
+
+import functools
+import http.server
+import os
+import shutil
+import tempfile
+import threading
+import time
+
+CHROMIUM = os.environ.get("WEXAIMGR_CHROMIUM") or shutil.which("chromium") or ""
+CHROMEDRIVER = os.environ.get("WEXAIMGR_CHROMEDRIVER") or shutil.which("chromedriver") or ""
+TIMEOUT = 30
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:
+    webdriver = None
+
+
+def missing():
+    """Why the page cannot be driven here, or None."""
+    if webdriver is None:
+        return "python3-selenium is not installed"
+    if not CHROMIUM:
+        return "Chromium is not installed (Debian's chromium)"
+    if not CHROMEDRIVER:
+        return "chromedriver is not installed (Debian's chromium-driver)"
+    return None
+
+
+def wait_until(what, condition, timeout=TIMEOUT):
+    """Polls condition until it gives a true value, up to a deadline."""
+    end = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError(f"{what}: not within {timeout} s")
+        time.sleep(0.05)
+
+
+class Server:
+    """A static server of folder on 127.0.0.1, on a free port."""
+
+    def __init__(self, folder):
+        handler = functools.partial(Quiet, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Browser:
+    """One headless Chromium; downloads go to a folder of its own."""
+
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix="wexa-chromium-")
+        self.downloads = tempfile.mkdtemp(prefix="wexa-downloads-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        arguments = ["--headless=new", "--disable-gpu", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--user-data-dir=" + self.profile,
+                     "--window-size=1200,1100"]
+        # Chromium's sandbox refuses to start as root; nowhere else is it left out.
+        if os.geteuid() == 0:
+            arguments.append("--no-sandbox")
+        for argument in arguments:
+            options.add_argument(argument)
+        options.add_experimental_option("prefs", {
+            "download.default_directory": self.downloads,
+            "download.prompt_for_download": False,
+        })
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                                    {"behavior": "allow", "downloadPath": self.downloads})
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            shutil.rmtree(self.downloads, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def open(self, url):
+        self.driver.get(url)
+        wait_until("the page's screen", lambda: len(self.screen_rows()) == 25)
+
+    def element(self, name):
+        return self.driver.find_element(By.ID, name)
+
+    def choose(self, *paths):
+        self.element("files").send_keys("\n".join(paths))
+
+    def run(self, tail=""):
+        field = self.element("tail")
+        field.clear()
+        if tail:
+            field.send_keys(tail)
+        self.element("run").click()
+
+    def wait_for_key_wait(self, timeout=TIMEOUT):
+        """Waits until the program waits for a key (the screen says so)."""
+        wait_until("the program's wait for a key", lambda: self.driver.execute_script(
+            "return document.getElementById('screen').classList.contains('waiting');"), timeout)
+
+    def press_when_waited_for(self, *keys):
+        self.wait_for_key_wait()
+        self.type_on_screen(*keys)
+
+    def type_on_screen(self, *keys):
+        self.element("screen").send_keys(*keys)
+
+    def screen_rows(self):
+        return self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#screen .row'), r => r.textContent);")
+
+    def cursor(self):
+        """The cursor's row and column from 0, or None where it does not show."""
+        return self.driver.execute_script("""
+            const rows = Array.from(document.querySelectorAll('#screen .row'));
+            for (let row = 0; row < rows.length; ++row) {
+              let column = 0;
+              for (const span of rows[row].children) {
+                if (span.classList.contains('cursor')) return [row, column];
+                column += span.textContent.length;
+              }
+            }
+            return null;""")
+
+    def wait_for_text(self, text, timeout=TIMEOUT):
+        return wait_until(f"{text!r} on the page's screen",
+                          lambda: any(text in row for row in self.screen_rows()), timeout)
+
+    def status(self):
+        return self.element("status").text
+
+    def wait_for_status(self, timeout=TIMEOUT):
+        return wait_until("the exit status",
+                          lambda: self.status().startswith(("exit status", "failed")) and
+                          self.status(), timeout)
+
+    def pictures(self):
+        """Each written file's download name, and whether its image decoded."""
+        return self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('#pictures figure'), f => {
+              const link = f.querySelector('a[download]');
+              const image = f.querySelector('img');
+              return [link.getAttribute('download'),
+                      image === null ? null : image.complete && image.naturalWidth > 0];
+            });""")
+
+    def download_all(self):
+        """Clicks every download link; the downloaded files' bytes by name."""
+        for name in os.listdir(self.downloads):
+            os.unlink(os.path.join(self.downloads, name))
+        links = self.driver.find_elements(By.CSS_SELECTOR, "#pictures a[download]")
+        names = [link.get_attribute("download") for link in links]
+        for link in links:
+            link.click()
+
+        def done():
+            present = os.listdir(self.downloads)
+            return all(name in present for name in names) and \
+                not any(name.endswith(".crdownload") for name in present)
+        wait_until("the downloads", done)
+        found = {}
+        for name in names:
+            with open(os.path.join(self.downloads, name), "rb") as f:
+                found[name] = f.read()
+        return found

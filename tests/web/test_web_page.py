@@ -1,0 +1,232 @@
+"""The page in a real browser (headless Chromium), against the host program.
+
+The page is served on 127.0.0.1 and also opened as a local file. Each run
+chooses files, sets the tail, presses Run and types on the screen as a
+person would; the screen at each point equals, cell for cell, the host
+program's at an 80 x 25 terminal (pyte in a pty), the exit status is the
+host's, and the downloaded pictures are the host's byte for byte.
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+import web_support
+import page_browser
+from page_browser import Keys
+from dosbox_support import run_host
+
+sys.path.insert(0, os.path.join(web_support.SOURCE, "tests", "terminal"))
+import pty_support  # noqa: E402
+
+SAMPLE = os.path.join(web_support.SOURCE, "examples", "SPOT.PET")
+STRIKE = "Strike any key to close..."
+PROMPT = "Wexa File (Include path if not in current directory): "
+
+
+class HostScreen:
+    """The host program at an 80 x 25 terminal, read at the same points.
+    Its first text is waited for at once: the terminal must answer the
+    program's question for the cursor while the program waits for it."""
+
+    def __init__(self, args, first_text, folder=None):
+        self.run = pty_support.PtyRun(args=args, folder=folder)
+        try:
+            self.run.wait_for(first_text)
+        except BaseException:
+            self.run.close()
+            raise
+
+    def rows(self):
+        return list(self.run.screen.display)
+
+    def cursor(self):
+        cursor = self.run.screen.cursor
+        return None if cursor.hidden else [cursor.y, cursor.x]
+
+    def wait_for(self, text):
+        self.run.wait_for(text)
+
+    def finish(self):
+        status = self.run.finish(b"q")
+        return status
+
+    def close(self):
+        self.run.close()
+
+
+def host_files(tail, files=None, sample=True):
+    """The files the host program writes for tail: name -> bytes."""
+    _, _, found = run_host(tail, b"", files, sample=sample)
+    return {name: data for name, data in found.items() if data is not None}
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = page_browser.Server(web_support.WEB_DIR)
+        cls.browser = page_browser.Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.close()
+
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="wexa-page-")
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def assertSameScreen(self, host, point):
+        host_rows = host.rows()
+        page_rows = self.browser.screen_rows()
+        for row, (page, shown) in enumerate(zip(page_rows, host_rows)):
+            self.assertEqual(page, shown, f"row {row + 1} {point}")
+        self.assertEqual(len(page_rows), len(host_rows), point)
+
+    def assertSameCursor(self, host, point):
+        self.assertEqual(self.browser.cursor(), host.cursor(), f"the cursor {point}")
+
+    def assertHostPictures(self, tail, files=None, sample=True):
+        expected = host_files(tail, files, sample)
+        pictures = self.browser.pictures()
+        written = {name: data for name, data in expected.items()
+                   if name.upper().endswith(".BMP")}
+        self.assertEqual(sorted(name for name, _ in pictures), sorted(written))
+        for name, decoded in pictures:
+            # An empty file has no picture to show; every other one decodes.
+            self.assertEqual(decoded, None if written[name] == b"" else True, name)
+        self.assertEqual(self.browser.download_all(), written)
+
+    def run_sample_with_tail(self, url):
+        host = HostScreen(["SPOT.PET"], STRIKE)
+        try:
+            self.browser.open(url)
+            self.browser.choose(SAMPLE)
+            self.browser.run("SPOT.PET")
+            self.browser.wait_for_text(STRIKE)
+            host.wait_for(STRIKE)
+            self.assertSameScreen(host, "at the final key")
+            self.assertSameCursor(host, "at the final key")
+            self.browser.press_when_waited_for("q")
+            self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+            self.assertEqual(host.finish(), 0)
+            self.assertSameScreen(host, "at the end")
+        finally:
+            host.close()
+        self.assertHostPictures("SPOT.PET")
+
+    def test_tail_from_the_server(self):
+        self.run_sample_with_tail(self.server.url)
+
+    def test_tail_from_a_local_file(self):
+        self.run_sample_with_tail("file://" + web_support.PAGE)
+
+    def test_name_typed_on_the_screen(self):
+        host = HostScreen([], PROMPT.rstrip())
+        try:
+            self.browser.open(self.server.url)
+            self.browser.choose(SAMPLE)
+            self.browser.run("")
+            self.browser.wait_for_text(PROMPT.rstrip())
+            host.wait_for(PROMPT.rstrip())
+            self.assertSameScreen(host, "at the prompt")
+            self.assertSameCursor(host, "at the prompt")
+            self.browser.type_on_screen("spot.pet")
+            host.run.send(b"spot.pet")
+            self.browser.wait_for_text("spot.pet")
+            host.wait_for("spot.pet")
+            self.assertSameScreen(host, "with the name typed")
+            self.assertSameCursor(host, "with the name typed")
+            self.browser.type_on_screen(Keys.ENTER)
+            host.run.send(b"\r")
+            self.browser.wait_for_text(STRIKE)
+            host.wait_for(STRIKE)
+            self.assertSameScreen(host, "at the final key")
+            self.browser.press_when_waited_for(Keys.SPACE)
+            self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+            self.assertEqual(host.finish(), 0)
+            self.assertSameScreen(host, "at the end")
+        finally:
+            host.close()
+        self.assertHostPictures("spot.pet")
+
+    def test_break_key_at_the_prompt(self):
+        host = HostScreen([], PROMPT.rstrip())
+        try:
+            self.browser.open(self.server.url)
+            self.browser.run("")
+            self.browser.wait_for_text(PROMPT.rstrip())
+            host.wait_for(PROMPT.rstrip())
+            self.browser.type_on_screen("SP")
+            self.browser.type_on_screen(Keys.CONTROL, "c")
+            host.run.send(b"SP\x03")
+            self.browser.wait_for_text("*Break*")
+            host.wait_for("*Break*")
+            self.browser.wait_for_text("Hit any key to return to system")
+            host.wait_for("Hit any key to return to system")
+            self.assertSameScreen(host, "at the break")
+            self.browser.press_when_waited_for("q")
+            self.assertEqual(self.browser.wait_for_status(), "exit status 130")
+            self.assertEqual(host.finish(), 130)
+            self.assertSameScreen(host, "after the break")
+        finally:
+            host.close()
+        self.assertEqual(self.browser.pictures(), [])
+
+    def test_a_file_that_is_not_a_wexa_file(self):
+        notes = os.path.join(self.scratch, "NOTES.TXT")
+        with open(notes, "wb") as f:
+            f.write(b"No pictures in here, only words.\n" * 300)
+        host = HostScreen(["NOTES.TXT"], STRIKE, folder=self.scratch)
+        try:
+            self.browser.open(self.server.url)
+            self.browser.choose(notes)
+            self.browser.run("NOTES.TXT")
+            self.browser.wait_for_text(STRIKE)
+            host.wait_for(STRIKE)
+            self.assertSameScreen(host, "at the final key")
+            self.browser.press_when_waited_for("q")
+            self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+            self.assertEqual(host.finish(), 0)
+        finally:
+            host.close()
+        with open(notes, "rb") as f:
+            self.assertHostPictures("NOTES.TXT", {"NOTES.TXT": f.read()}, sample=False)
+
+    def test_a_file_too_large_for_memory(self):
+        # 256 MiB, the sample at its very end: the program's memory is 16 MiB
+        # and cannot grow, so the file is read where it lies, by slices.
+        big = os.path.join(self.scratch, "BIG.PET")
+        with open(big, "wb") as f:
+            f.truncate(256 * 1024 * 1024)
+            f.seek(0, os.SEEK_END)
+            with open(SAMPLE, "rb") as sample:
+                f.write(sample.read())
+        self.browser.open(self.server.url)
+        self.browser.choose(big)
+        self.browser.run("BIG.PET")
+        self.browser.wait_for_text(STRIKE, timeout=240)
+        self.assertIn("Finished.  Two Bitmaps Found & Repaired.",
+                      [row.rstrip() for row in self.browser.screen_rows()])
+        self.browser.press_when_waited_for("q")
+        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+        with open(SAMPLE, "rb") as sample:
+            data = sample.read()
+        expected = host_files("SPOT.PET")
+        pictures = self.browser.download_all()
+        self.assertEqual(pictures, {"BIG.BMP": expected["SPOT.BMP"], "BI2.BMP": expected["SPO2.BMP"]})
+        self.assertTrue(data)
+
+
+if __name__ == "__main__":
+    web_support.skip_unless_built()
+    reason = page_browser.missing()
+    if reason:
+        print("SKIP: " + reason)
+        sys.exit(77)
+    pty_support.require_pyte()
+    unittest.main()
