@@ -8,6 +8,7 @@
 #   make dos        builds build-dos/WEXAIMGR.COM
 #   make dos-bench  times it in DOSBox
 #   make windows    builds build-win/WEXAIMGR.EXE
+#   make web        builds build-web/index.html, the page
 #   make sanitize   the host program and its tests under ASan and UBSan
 #   make fuzz       the libFuzzer harnesses, FUZZ_SECONDS each
 BUILD ?= build
@@ -20,12 +21,13 @@ RUN_DIR = $(BUILD)/run
 DOS_BUILD ?= build-dos
 PREFIX ?= /usr/local
 WIN_BUILD ?= build-win
+WEB_BUILD ?= build-web
 # The flags of the last configure that finished. A configure that failed
 # leaves none, and changed flags differ from them: either way the next make
 # configures the tree anew instead of building a stale one.
 STAMP = $(BUILD)/.configured-with
 
-.PHONY: all configure deps run test bench install dos dos-bench windows sanitize fuzz clean
+.PHONY: all configure deps run test bench install dos dos-bench windows web sanitize fuzz clean
 
 all: configure
 	cmake --build $(BUILD) --target wexaimgr -j $(JOBS)
@@ -98,6 +100,16 @@ windows:
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	@ls -l $(WIN_BUILD)/WEXAIMGR.EXE
 
+# The page, build-web/index.html (one file that holds everything it needs),
+# and beside it build-web/wexaimgr.js, the program as an Emscripten module.
+# Emscripten's optimiser finds acorn through NODE_PATH where node is not
+# Debian's own.
+web:
+	@tools/install-deps web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S src/platform/web -B $(WEB_BUILD) $(CMAKE_FLAGS)
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@ls -l $(WEB_BUILD)/index.html
+
 # The host program and its host and unit tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and every test that runs them. The DOS program
 # is not built this way: its tests are left out here, and so is the budget of
@@ -123,4 +135,4 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(DOS_BUILD) $(WIN_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(DOS_BUILD) $(WIN_BUILD) $(WEB_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
