@@ -87,6 +87,19 @@ class PageTest(unittest.TestCase):
             self.assertEqual(page, shown, f"row {row + 1} {point}")
         self.assertEqual(len(page_rows), len(host_rows), point)
 
+    def assertSameScreenSoon(self, host, point):
+        """Both screens alike once the keys typed to each have been read."""
+        def alike():
+            host.run.pump(0.05)
+            return self.browser.screen_rows() == host.rows() and \
+                self.browser.cursor() == host.cursor()
+        try:
+            page_browser.wait_until(point, alike, timeout=10)
+        except AssertionError:
+            self.assertSameScreen(host, point)
+            self.assertSameCursor(host, point)
+            raise
+
     def assertSameCursor(self, host, point):
         self.assertEqual(self.browser.cursor(), host.cursor(), f"the cursor {point}")
 
@@ -153,6 +166,36 @@ class PageTest(unittest.TestCase):
         finally:
             host.close()
         self.assertHostPictures("spot.pet")
+
+    def test_screen_scrolls_and_line_editing(self):
+        # A name with a comma out of quotes is asked again: the screen fills
+        # and scrolls. The line editor's keys move and delete as at the host.
+        host = HostScreen([], PROMPT.rstrip())
+        try:
+            self.browser.open(self.server.url)
+            self.browser.run("")
+            self.browser.wait_for_text(PROMPT.rstrip())
+            for _ in range(10):
+                self.browser.type_on_screen("a,b", Keys.ENTER)
+                host.run.send(b"a,b\r")
+            self.browser.type_on_screen("spxt.pet", Keys.LEFT * 5, Keys.BACKSPACE, "o",
+                                        Keys.HOME, Keys.DELETE, "S")
+            host.run.send(b"spxt.pet" + b"\x1b[D" * 5 + b"\x7fo\x1b[H\x1b[3~S")
+            self.assertSameScreenSoon(host, "after the screen scrolled")
+            self.assertSameCursor(host, "after the screen scrolled")
+            self.browser.type_on_screen(Keys.ESCAPE, "exit", Keys.ENTER)
+            # A lone Esc at a terminal is told from Alt by the pause after it.
+            host.run.send(b"\x1b", pause=0.3)
+            host.run.send(b"exit\r")
+            self.browser.wait_for_text(STRIKE)
+            host.wait_for(STRIKE)
+            self.assertSameScreen(host, "after the exit word")
+            self.browser.press_when_waited_for("q")
+            self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+            self.assertEqual(host.finish(), 0)
+            self.assertSameScreen(host, "at the end")
+        finally:
+            host.close()
 
     def test_break_key_at_the_prompt(self):
         host = HostScreen([], PROMPT.rstrip())
