@@ -154,6 +154,8 @@
   }
 
   function finish(text, words) {
+    // The program has ended: no cursor waits on its screen.
+    for (const cursor of screen.querySelectorAll('.cursor')) cursor.classList.remove('cursor');
     status.textContent = text;
     statusWords.textContent = words;
     screen.classList.remove('waiting');
