@@ -3,9 +3,10 @@
 //
 // The page names the key by its place on a PC keyboard (the scan code of
 // KeyboardEvent.code) and the character it types (KeyboardEvent.key), so
-// the browser's own keyboard layout decides the characters. Alt alone with
-// a letter or a digit, Ctrl with a letter, and keys that type nothing are
-// the BIOS's extended keys; Ctrl with Break is Ctrl-Break.
+// the browser's own keyboard layout decides the characters. The shared
+// keystroke table (keystrokes/) gives the codes, with its one rule for Ctrl
+// with Alt: Alt wins. AltGr's characters come from the page as characters,
+// without Ctrl and Alt. Ctrl with Break is Ctrl-Break.
 #pragma once
 
 #include <cstdint>

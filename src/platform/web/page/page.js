@@ -237,8 +237,11 @@
     const scan = SCANS[event.code];
     if (scan === undefined) return;
     event.preventDefault();
+    // AltGr types its character; where a layout gives it as Ctrl with Alt,
+    // neither is held for the program.
+    const altGraph = event.getModifierState('AltGraph');
     sendKey({scan: scan, character: characterOf(event), shift: event.shiftKey,
-             ctrl: event.ctrlKey, alt: event.altKey});
+             ctrl: event.ctrlKey && !altGraph, alt: event.altKey && !altGraph});
   });
 
   // Pasted text is typed, character by character.
