@@ -1,7 +1,16 @@
 """The cases every other build of the program must answer exactly as the host
 program does, with standard input and output redirected: the DOS program in
-DOSBox and the Windows program under Wine run each and compare.
+DOSBox, the Windows program under Wine and the page's program under node run
+each and compare.
 """
+
+import os
+from concurrent.futures import ThreadPoolExecutor
+
+SAMPLE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                      "examples", "SPOT.PET")
+with open(SAMPLE, "rb") as f:
+    SAMPLE_BYTES = f.read()
 
 # (name, command tail, standard input, files besides the sample)
 SAME_AS_HOST = [
@@ -27,3 +36,40 @@ SAME_AS_HOST = [
     ("folder as input", "folder.pet", b"", {"FOLDER.PET": None}),
     ("break code in the typed name", "", b"SPO\x03T.PET\r\n", {}),
 ]
+
+# The cases of names a host's file system has and DOS's has not, which the
+# DOS program answers as DOS does or cannot have: a slash, the root of a
+# missing drive, long host names, files past the first read block.
+HOST_NAME_CASES = [
+    ("missing folder, slash", "nodir/gone.pet", b"", {}),
+    ("root of a missing drive", "Q:\\SPOT.PET", b"", {}),
+    ("long name by its short form", "MY-PET-D.DOG", b"", {"my-pet-dalmatian.dog": SAMPLE_BYTES}),
+    ("long folder by its short form", "LONG FOL.DER\\X.PET", b"",
+     {"Long Folder Name/x.pet": b"\x88\x35\x00\x00" * 2}),
+    ("a short form that fits two fits none", "LONGFILE.NAM", b"",
+     {"longfilename1": b"\x88\x35\x00\x00", "longfilename2": b""}),
+    ("exact spelling first", "spot.pet", b"", {"Spot.Pet": b"\x88\x35\x00\x00other"}),
+    ("a cut name", "longfilename", b"", {"LONGFILE.NAM": b"\x88\x35\x00\x00" + b"\xfd" * 10}),
+    ("markers beyond the first read block", "big.pet", b"",
+     {"BIG.PET": b"x" * 70000 + SAMPLE_BYTES + b"y" * 140000 + SAMPLE_BYTES}),
+]
+
+
+def assert_same_as_host(test, cases, run_other, run_host):
+    """Runs each case in the other build (run_other) and in the host program
+    (run_host), both given (tail, stdin, files) and giving (status, stdout,
+    files), four at a time; each must give the host's status, output and
+    files, byte for byte."""
+    def run_both(case):
+        _, tail, stdin, files = case
+        return run_host(tail, stdin, files), run_other(tail, stdin, files)
+
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(run_both, cases))
+    for case, (host, other) in zip(cases, results):
+        with test.subTest(case=case[0]):
+            test.assertEqual(other[1], host[1])
+            test.assertEqual(other[0], host[0])
+            test.assertEqual(sorted(other[2]), sorted(host[2]))
+            for name, data in host[2].items():
+                test.assertEqual(other[2][name], data, name)

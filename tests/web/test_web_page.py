@@ -80,6 +80,10 @@ class PageTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.scratch, ignore_errors=True)
 
+    def wait_for_both(self, host, text):
+        self.browser.wait_for_text(text)
+        host.wait_for(text)
+
     def assertSameScreen(self, host, point):
         host_rows = host.rows()
         page_rows = self.browser.screen_rows()
@@ -120,8 +124,7 @@ class PageTest(unittest.TestCase):
             self.browser.open(url)
             self.browser.choose(SAMPLE)
             self.browser.run("SPOT.PET")
-            self.browser.wait_for_text(STRIKE)
-            host.wait_for(STRIKE)
+            self.wait_for_both(host, STRIKE)
             self.assertSameScreen(host, "at the final key")
             self.assertSameCursor(host, "at the final key")
             self.browser.press_when_waited_for("q")
@@ -150,14 +153,12 @@ class PageTest(unittest.TestCase):
             self.assertSameCursor(host, "at the prompt")
             self.browser.type_on_screen("spot.pet")
             host.run.send(b"spot.pet")
-            self.browser.wait_for_text("spot.pet")
-            host.wait_for("spot.pet")
+            self.wait_for_both(host, "spot.pet")
             self.assertSameScreen(host, "with the name typed")
             self.assertSameCursor(host, "with the name typed")
             self.browser.type_on_screen(Keys.ENTER)
             host.run.send(b"\r")
-            self.browser.wait_for_text(STRIKE)
-            host.wait_for(STRIKE)
+            self.wait_for_both(host, STRIKE)
             self.assertSameScreen(host, "at the final key")
             self.browser.press_when_waited_for(Keys.SPACE)
             self.assertEqual(self.browser.wait_for_status(), "exit status 0")
@@ -187,8 +188,7 @@ class PageTest(unittest.TestCase):
             # A lone Esc at a terminal is told from Alt by the pause after it.
             host.run.send(b"\x1b", pause=0.3)
             host.run.send(b"exit\r")
-            self.browser.wait_for_text(STRIKE)
-            host.wait_for(STRIKE)
+            self.wait_for_both(host, STRIKE)
             self.assertSameScreen(host, "after the exit word")
             self.browser.press_when_waited_for("q")
             self.assertEqual(self.browser.wait_for_status(), "exit status 0")
@@ -207,10 +207,8 @@ class PageTest(unittest.TestCase):
             self.browser.type_on_screen("SP")
             self.browser.type_on_screen(Keys.CONTROL, "c")
             host.run.send(b"SP\x03")
-            self.browser.wait_for_text("*Break*")
-            host.wait_for("*Break*")
-            self.browser.wait_for_text("Hit any key to return to system")
-            host.wait_for("Hit any key to return to system")
+            self.wait_for_both(host, "*Break*")
+            self.wait_for_both(host, "Hit any key to return to system")
             self.assertSameScreen(host, "at the break")
             self.browser.press_when_waited_for("q")
             self.assertEqual(self.browser.wait_for_status(), "exit status 130")
@@ -227,10 +225,11 @@ class PageTest(unittest.TestCase):
         host = HostScreen(["NOTES.TXT"], STRIKE, folder=self.scratch)
         try:
             self.browser.open(self.server.url)
-            self.browser.choose(notes)
+            # Beside the sample: the chosen files are placed side by side,
+            # and only the files the program writes are offered.
+            self.browser.choose(notes, SAMPLE)
             self.browser.run("NOTES.TXT")
-            self.browser.wait_for_text(STRIKE)
-            host.wait_for(STRIKE)
+            self.wait_for_both(host, STRIKE)
             self.assertSameScreen(host, "at the final key")
             self.browser.press_when_waited_for("q")
             self.assertEqual(self.browser.wait_for_status(), "exit status 0")
@@ -257,12 +256,11 @@ class PageTest(unittest.TestCase):
                       [row.rstrip() for row in self.browser.screen_rows()])
         self.browser.press_when_waited_for("q")
         self.assertEqual(self.browser.wait_for_status(), "exit status 0")
-        with open(SAMPLE, "rb") as sample:
-            data = sample.read()
+        # The same pictures as the host takes from the sample, under the big
+        # file's names.
         expected = host_files("SPOT.PET")
-        pictures = self.browser.download_all()
-        self.assertEqual(pictures, {"BIG.BMP": expected["SPOT.BMP"], "BI2.BMP": expected["SPO2.BMP"]})
-        self.assertTrue(data)
+        self.assertEqual(self.browser.download_all(),
+                         {"BIG.BMP": expected["SPOT.BMP"], "BI2.BMP": expected["SPO2.BMP"]})
 
 
 if __name__ == "__main__":

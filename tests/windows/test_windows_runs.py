@@ -10,7 +10,6 @@ import shutil
 import subprocess
 import tempfile
 import unittest
-from concurrent.futures import ThreadPoolExecutor
 
 import wine_support
 import same_as_host as shared_cases
@@ -20,22 +19,7 @@ SAMPLE = os.path.join(wine_support.SOURCE, "examples", "SPOT.PET")
 with open(SAMPLE, "rb") as f:
     SAMPLE_BYTES = f.read()
 
-# The host's cases, and those the DOS program answers as DOS does or cannot
-# have: a slash, the root of a missing drive, long host names, files past
-# the first read block.
-SAME_AS_HOST = shared_cases.SAME_AS_HOST + [
-    ("missing folder, slash", "nodir/gone.pet", b"", {}),
-    ("root of a missing drive", "Q:\\SPOT.PET", b"", {}),
-    ("long name by its short form", "MY-PET-D.DOG", b"", {"my-pet-dalmatian.dog": SAMPLE_BYTES}),
-    ("long folder by its short form", "LONG FOL.DER\\X.PET", b"",
-     {"Long Folder Name/x.pet": b"\x88\x35\x00\x00" * 2}),
-    ("a short form that fits two fits none", "LONGFILE.NAM", b"",
-     {"longfilename1": b"\x88\x35\x00\x00", "longfilename2": b""}),
-    ("exact spelling first", "spot.pet", b"", {"Spot.Pet": b"\x88\x35\x00\x00other"}),
-    ("a cut name", "longfilename", b"", {"LONGFILE.NAM": b"\x88\x35\x00\x00" + b"\xfd" * 10}),
-    ("markers beyond the first read block", "big.pet", b"",
-     {"BIG.PET": b"x" * 70000 + SAMPLE_BYTES + b"y" * 140000 + SAMPLE_BYTES}),
-]
+SAME_AS_HOST = shared_cases.SAME_AS_HOST + shared_cases.HOST_NAME_CASES
 
 
 def run_windows(tail, stdin, files):
@@ -49,22 +33,9 @@ def run_windows(tail, stdin, files):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def run_both(case):
-    _, tail, stdin, files = case
-    return run_host(tail, stdin, files), run_windows(tail, stdin, files)
-
-
 class SameAsHost(unittest.TestCase):
     def test_cases(self):
-        with ThreadPoolExecutor(max_workers=4) as pool:
-            results = list(pool.map(run_both, SAME_AS_HOST))
-        for case, (host, windows) in zip(SAME_AS_HOST, results):
-            with self.subTest(case=case[0]):
-                self.assertEqual(windows[1], host[1])
-                self.assertEqual(windows[0], host[0])
-                self.assertEqual(sorted(windows[2]), sorted(host[2]))
-                for name, data in host[2].items():
-                    self.assertEqual(windows[2][name], data, name)
+        shared_cases.assert_same_as_host(self, SAME_AS_HOST, run_windows, run_host)
 
 
 class WindowsOnly(unittest.TestCase):

@@ -42,23 +42,12 @@ bool isDeviceFd(int fd) {
   return fstat(fd, &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-// An errno from an open.
+// An errno from an open, of those the page's file system gives.
 Result openErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return refusal(dosFileNotFound);
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return refusal(dosPathNotFound);
-    case EMFILE:
-    case ENFILE:
-      return refusal(dosTooManyOpenFiles);
-    case EIO:
-      return deviceFailure(FailureKind::GeneralFailure, false);
-    default:  // EACCES, EPERM, EROFS, EISDIR and the rest
-      return refusal(dosAccessDenied);
-  }
+  if (error == ENOENT) return refusal(dosFileNotFound);
+  if (error == ENOTDIR || error == ENAMETOOLONG) return refusal(dosPathNotFound);
+  if (error == EMFILE || error == ENFILE) return refusal(dosTooManyOpenFiles);
+  return refusal(dosAccessDenied);  // EACCES, EPERM, EISDIR and the rest
 }
 
 // An errno from a transfer or a close: a chosen file the browser can no
