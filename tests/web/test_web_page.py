@@ -251,6 +251,12 @@ class PageTest(unittest.TestCase):
         self.browser.open(self.server.url)
         self.browser.choose(big)
         self.browser.run("BIG.PET")
+        # The page runs on while the program reads: it shows how far, and the
+        # screen the program has printed so far.
+        page_browser.wait_until("the read's progress",
+                                lambda: "Reading BIG.PET" in self.browser.element("hint").text)
+        self.assertEqual(self.browser.screen_rows()[0].rstrip(),
+                         "Searching for bitmap(s) in: BIG.PET")
         self.browser.wait_for_text(STRIKE, timeout=240)
         self.assertIn("Finished.  Two Bitmaps Found & Repaired.",
                       [row.rstrip() for row in self.browser.screen_rows()])

@@ -171,6 +171,9 @@
     } else if (message.type === 'waiting') {
       screen.classList.add('waiting');
       hint.textContent = 'The program waits for a key: click the screen, then type.';
+    } else if (message.type === 'progress') {
+      hint.textContent = 'Reading ' + message.name + ': ' + sizeText(message.position) +
+          ' of ' + sizeText(message.size) + '...';
     } else if (message.type === 'beep') {
       beep();
     } else if (message.type === 'ended') {

@@ -13,11 +13,14 @@ const FOLDER = '/files';
 const CHOSEN = '/chosen';
 // The screen goes to the page at most this often while the program runs on.
 const SCREEN_INTERVAL_MS = 40;
+// How far the program has read a large chosen file, at most this often.
+const PROGRESS_INTERVAL_MS = 250;
 
 const keys = [];
 let keyArrived = null;
 let lastScreenPost = 0;
 let latestScreen = null;
+let lastProgressPost = 0;
 
 function postScreen() {
   if (latestScreen === null) return;
@@ -29,17 +32,28 @@ function postScreen() {
 function placeFiles(Module, files) {
   const FS = Module.FS;
   const WORKERFS = FS.filesystems.WORKERFS;
-  // A chosen file the browser can no longer read (moved or changed on
-  // disk) fails as a disk does, not as a script error.
+  // Each read of a chosen file tells the page how far it has come, so that
+  // a long one shows, and sends the screen the program left waiting, which
+  // no timer of the busy worker would send. A chosen file the browser can
+  // no longer read (moved or changed on disk) fails as a disk does, not as
+  // a script error.
   const read = WORKERFS.stream_ops.read;
-  WORKERFS.stream_ops.read = function(...args) {
+  WORKERFS.stream_ops.read = function(stream, buffer, offset, length, position) {
+    postScreen();
+    const now = Date.now();
+    if (now - lastProgressPost >= PROGRESS_INTERVAL_MS) {
+      lastProgressPost = now;
+      postMessage({type: 'progress', name: stream.node.name, position: position,
+                   size: stream.node.size});
+    }
     try {
-      return read.apply(this, args);
+      return read.call(this, stream, buffer, offset, length, position);
     } catch (e) {
       if (e instanceof FS.ErrnoError) throw e;
       throw new FS.ErrnoError(29);  // EIO
     }
   };
+  lastProgressPost = Date.now();
   FS.mkdir(CHOSEN);
   FS.mount(WORKERFS, {files: files}, CHOSEN);
   FS.mkdir(FOLDER);
