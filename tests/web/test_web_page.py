@@ -239,6 +239,20 @@ class PageTest(unittest.TestCase):
         with open(notes, "rb") as f:
             self.assertHostPictures("NOTES.TXT", {"NOTES.TXT": f.read()}, sample=False)
 
+    def test_a_chosen_file_gone_before_it_is_read(self):
+        # The browser can no longer read it: the program's read fails as a
+        # disk's does, with its report line, and the page runs on.
+        gone = os.path.join(self.scratch, "GONE.PET")
+        shutil.copy(SAMPLE, gone)
+        self.browser.open(self.server.url)
+        self.browser.choose(gone)
+        os.unlink(gone)
+        self.browser.run("GONE.PET")
+        self.browser.wait_for_text("Device I/O error in module WEXAIMGR")
+        self.browser.press_when_waited_for("q")
+        self.assertEqual(self.browser.wait_for_status(), "exit status 57")
+        self.assertEqual([name for name, _ in self.browser.pictures()], ["GONE.BMP"])
+
     def test_a_file_too_large_for_memory(self):
         # 256 MiB, the sample at its very end: the program's memory is 16 MiB
         # and cannot grow, so the file is read where it lies, by slices.
