@@ -35,9 +35,7 @@ PLATFORM_USES = {
         "platform", "platform/abrupt_end", "platform/names", "platform/glyphs",
         "platform/keystrokes"
     ],
-    "platform/web": [
-        "platform", "platform/buffers", "platform/names", "platform/glyphs", "platform/keystrokes"
-    ],
+    "platform/web": ["platform", "platform/names", "platform/glyphs", "platform/keystrokes"],
 }
 
 # On top of everything, each program's entry (src/main/): it readies its

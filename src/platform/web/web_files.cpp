@@ -1,7 +1,7 @@
 // DOS file services in the page's file system (Emscripten's: the program's
 // folder in memory, the chosen files in it read-only over the page's File
-// objects): the raw operations beneath the file buffers, and the services
-// that need no buffer. A handle is the file system's descriptor.
+// objects), each call straight to the file system. A handle is the file
+// system's descriptor.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/buffers/raw_files.h"
 #include "platform/services.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_paths.h"
@@ -85,7 +84,7 @@ Result openResolved(const web::ResolvedPath& resolved, uint8_t access) {
   return success(uint16_t(fd));
 }
 
-bool identityOfFd(int fd, raw::FileIdentity& identity) {
+bool identityOfFd(int fd, FileIdentity& identity) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   identity = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
@@ -141,15 +140,15 @@ uint16_t extendedError() {
 bool sameFile(uint16_t handle, const char* path) {
   web::ResolvedPath resolved = web::resolveDosPath(path, false);
   if (resolved.status != web::Resolution::Found || resolved.directory) return false;
-  raw::FileIdentity open;
+  FileIdentity open;
   struct stat st;
   return identityOfFd(handle, open) && stat(resolved.path.c_str(), &st) == 0 &&
          uint64_t(st.st_dev) == open.device && uint64_t(st.st_ino) == open.inode;
 }
 
 bool sameOpenFile(uint16_t handle, uint16_t other) {
-  raw::FileIdentity a;
-  raw::FileIdentity b;
+  FileIdentity a;
+  FileIdentity b;
   return identityOfFd(handle, a) && identityOfFd(other, b) && a.device == b.device &&
          a.inode == b.inode;
 }
@@ -157,10 +156,6 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
 // A page ends only through the program's own end, or with the page itself
 // and every file in it.
 void cutAtAbruptEnd(uint16_t) {}
-
-}  // namespace platform
-
-namespace raw {
 
 Result openFile(const char* path, uint8_t access, OpenIntent intent) {
   web::ResolvedPath resolved = web::resolveDosPath(path, intent == OpenIntent::ReadExisting);
@@ -239,4 +234,4 @@ bool fileIdentity(uint16_t handle, FileIdentity& identity) {
   return identityOfFd(handle, identity);
 }
 
-}  // namespace raw
+}  // namespace platform

@@ -2,7 +2,6 @@
 // page: the tail is what the page's tail field holds, standard input and
 // output the page's console unless the page hands bytes in and collects
 // them (as the tests' driver does).
-#include "platform/buffers/file_buffers.h"
 #include "platform/glyphs/cp437.h"
 #include "platform/services.h"
 #include "platform/web/page_bridge.h"
@@ -22,7 +21,6 @@ void installCriticalErrorHandler() {}
 void restoreCriticalErrorHandler() {}
 
 [[noreturn]] void endProcess(uint8_t status) {
-  buffers::writeOutHeldBytesAtEnd();
   web::showScreenNow();
   page::end(status);
 }
