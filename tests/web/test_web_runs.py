@@ -42,6 +42,38 @@ class SameAsHost(unittest.TestCase):
         shared_cases.assert_same_as_host(self, SAME_AS_HOST, run_web, run_host)
 
 
+class PageNames(unittest.TestCase):
+    """Names cross into code page 437 at the page's edge: the name rules count
+    its characters, and a character it lacks makes no name."""
+
+    def run_named(self, tail, name):
+        root = tempfile.mkdtemp(prefix="wexa-web-")
+        try:
+            folder = os.path.join(root, "in")
+            output = os.path.join(root, "out")
+            os.makedirs(folder)
+            shutil.copy(SAMPLE, os.path.join(folder, name))
+            status, stdout = web_support.run_in_node(folder, output, tail)
+            return status, stdout, folder_files(output)
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+    def test_characters_of_code_page_437(self):
+        status, stdout, files = self.run_named("éü.pet", "éü.pet")
+        self.assertEqual(status, 0, stdout)
+        self.assertIn(b"Searching for bitmap(s) in: \x82\x81.PET\r\n", stdout)
+        self.assertEqual(sorted(files), ["é2.BMP", "éü.BMP", "éü.pet"])
+        host = run_host("SPOT.PET", b"")[2]
+        self.assertEqual(files["éü.BMP"], host["SPOT.BMP"])
+        self.assertEqual(files["é2.BMP"], host["SPO2.BMP"])
+
+    def test_a_character_code_page_437_lacks(self):
+        status, stdout, files = self.run_named("日.pet", "日.pet")
+        self.assertEqual(status, 64, stdout)
+        self.assertIn(b"Bad file name in module WEXAIMGR", stdout)
+        self.assertEqual(sorted(files), ["日.pet"])
+
+
 if __name__ == "__main__":
     web_support.skip_unless_built()
     unittest.main()
