@@ -80,6 +80,21 @@ class PageTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.scratch, ignore_errors=True)
 
+    def start(self, url, files, tail):
+        """Opens the page, chooses files, sets the tail and presses Run."""
+        self.browser.open(url)
+        if files:
+            self.browser.choose(*files)
+        self.browser.run(tail)
+
+    def end_both(self, host, status):
+        """Presses the last key on both once each waits for it: the same
+        status, and the same screen after."""
+        self.browser.press_when_waited_for("q")
+        self.assertEqual(self.browser.wait_for_status(), "exit status %d" % status)
+        self.assertEqual(host.finish(), status)
+        self.assertSameScreen(host, "at the end")
+
     def wait_for_both(self, host, text):
         self.browser.wait_for_text(text)
         host.wait_for(text)
@@ -121,16 +136,11 @@ class PageTest(unittest.TestCase):
     def run_sample_with_tail(self, url):
         host = HostScreen(["SPOT.PET"], STRIKE)
         try:
-            self.browser.open(url)
-            self.browser.choose(SAMPLE)
-            self.browser.run("SPOT.PET")
+            self.start(url, [SAMPLE], "SPOT.PET")
             self.wait_for_both(host, STRIKE)
             self.assertSameScreen(host, "at the final key")
             self.assertSameCursor(host, "at the final key")
-            self.browser.press_when_waited_for("q")
-            self.assertEqual(self.browser.wait_for_status(), "exit status 0")
-            self.assertEqual(host.finish(), 0)
-            self.assertSameScreen(host, "at the end")
+            self.end_both(host, 0)
         finally:
             host.close()
         self.assertHostPictures("SPOT.PET")
@@ -144,11 +154,8 @@ class PageTest(unittest.TestCase):
     def test_name_typed_on_the_screen(self):
         host = HostScreen([], PROMPT.rstrip())
         try:
-            self.browser.open(self.server.url)
-            self.browser.choose(SAMPLE)
-            self.browser.run("")
-            self.browser.wait_for_text(PROMPT.rstrip())
-            host.wait_for(PROMPT.rstrip())
+            self.start(self.server.url, [SAMPLE], "")
+            self.wait_for_both(host, PROMPT.rstrip())
             self.assertSameScreen(host, "at the prompt")
             self.assertSameCursor(host, "at the prompt")
             self.browser.type_on_screen("spot.pet")
@@ -160,10 +167,7 @@ class PageTest(unittest.TestCase):
             host.run.send(b"\r")
             self.wait_for_both(host, STRIKE)
             self.assertSameScreen(host, "at the final key")
-            self.browser.press_when_waited_for(Keys.SPACE)
-            self.assertEqual(self.browser.wait_for_status(), "exit status 0")
-            self.assertEqual(host.finish(), 0)
-            self.assertSameScreen(host, "at the end")
+            self.end_both(host, 0)
         finally:
             host.close()
         self.assertHostPictures("spot.pet")
@@ -173,9 +177,8 @@ class PageTest(unittest.TestCase):
         # and scrolls. The line editor's keys move and delete as at the host.
         host = HostScreen([], PROMPT.rstrip())
         try:
-            self.browser.open(self.server.url)
-            self.browser.run("")
-            self.browser.wait_for_text(PROMPT.rstrip())
+            self.start(self.server.url, [], "")
+            self.wait_for_both(host, PROMPT.rstrip())
             for _ in range(10):
                 self.browser.type_on_screen("a,b", Keys.ENTER)
                 host.run.send(b"a,b\r")
@@ -190,30 +193,22 @@ class PageTest(unittest.TestCase):
             host.run.send(b"exit\r")
             self.wait_for_both(host, STRIKE)
             self.assertSameScreen(host, "after the exit word")
-            self.browser.press_when_waited_for("q")
-            self.assertEqual(self.browser.wait_for_status(), "exit status 0")
-            self.assertEqual(host.finish(), 0)
-            self.assertSameScreen(host, "at the end")
+            self.end_both(host, 0)
         finally:
             host.close()
 
     def test_break_key_at_the_prompt(self):
         host = HostScreen([], PROMPT.rstrip())
         try:
-            self.browser.open(self.server.url)
-            self.browser.run("")
-            self.browser.wait_for_text(PROMPT.rstrip())
-            host.wait_for(PROMPT.rstrip())
+            self.start(self.server.url, [], "")
+            self.wait_for_both(host, PROMPT.rstrip())
             self.browser.type_on_screen("SP")
             self.browser.type_on_screen(Keys.CONTROL, "c")
             host.run.send(b"SP\x03")
             self.wait_for_both(host, "*Break*")
             self.wait_for_both(host, "Hit any key to return to system")
             self.assertSameScreen(host, "at the break")
-            self.browser.press_when_waited_for("q")
-            self.assertEqual(self.browser.wait_for_status(), "exit status 130")
-            self.assertEqual(host.finish(), 130)
-            self.assertSameScreen(host, "after the break")
+            self.end_both(host, 130)
         finally:
             host.close()
         self.assertEqual(self.browser.pictures(), [])
@@ -224,16 +219,12 @@ class PageTest(unittest.TestCase):
             f.write(b"No pictures in here, only words.\n" * 300)
         host = HostScreen(["NOTES.TXT"], STRIKE, folder=self.scratch)
         try:
-            self.browser.open(self.server.url)
             # Beside the sample: the chosen files are placed side by side,
             # and only the files the program writes are offered.
-            self.browser.choose(notes, SAMPLE)
-            self.browser.run("NOTES.TXT")
+            self.start(self.server.url, [notes, SAMPLE], "NOTES.TXT")
             self.wait_for_both(host, STRIKE)
             self.assertSameScreen(host, "at the final key")
-            self.browser.press_when_waited_for("q")
-            self.assertEqual(self.browser.wait_for_status(), "exit status 0")
-            self.assertEqual(host.finish(), 0)
+            self.end_both(host, 0)
         finally:
             host.close()
         with open(notes, "rb") as f:
@@ -262,9 +253,7 @@ class PageTest(unittest.TestCase):
             f.seek(0, os.SEEK_END)
             with open(SAMPLE, "rb") as sample:
                 f.write(sample.read())
-        self.browser.open(self.server.url)
-        self.browser.choose(big)
-        self.browser.run("BIG.PET")
+        self.start(self.server.url, [big], "BIG.PET")
         # The page runs on while the program reads: it shows how far, and the
         # screen the program has printed so far.
         page_browser.wait_until("the read's progress",

@@ -56,18 +56,12 @@ Result transferErrno(int error, int fd) {
   return refusal(dosAccessDenied);
 }
 
+// Why a path named no file: no such drive, or no such file or folder.
 Result resolutionRefusal(web::Resolution status) {
-  switch (status) {
-    case web::Resolution::NoSuchDrive:
-      return deviceFailure(FailureKind::UnknownUnit, false);
-    case web::Resolution::MissingDirectory:
-      return refusal(dosPathNotFound);
-    case web::Resolution::MissingLast:
-      return refusal(dosFileNotFound);
-    case web::Resolution::Found:
-      break;
+  if (status == web::Resolution::NoSuchDrive) {
+    return deviceFailure(FailureKind::UnknownUnit, false);
   }
-  return refusal(dosAccessDenied);
+  return refusal(status == web::Resolution::MissingLast ? dosFileNotFound : dosPathNotFound);
 }
 
 int openFlags(uint8_t access) {
