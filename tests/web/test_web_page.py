@@ -244,6 +244,18 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.wait_for_status(), "exit status 57")
         self.assertEqual([name for name, _ in self.browser.pictures()], ["GONE.BMP"])
 
+    def test_a_picture_named_as_a_chosen_file(self):
+        # The chosen files are read only: the picture is refused as a
+        # read-only file is, and the chosen file is not offered as written.
+        old = os.path.join(self.scratch, "SPOT.BMP")
+        with open(old, "wb") as f:
+            f.write(b"an older picture")
+        self.start(self.server.url, [SAMPLE, old], "SPOT.PET")
+        self.browser.wait_for_text("Path/File access error in module WEXAIMGR")
+        self.browser.press_when_waited_for("q")
+        self.assertEqual(self.browser.wait_for_status(), "exit status 75")
+        self.assertEqual(self.browser.pictures(), [])
+
     def test_a_file_too_large_for_memory(self):
         # 256 MiB, the sample at its very end: the program's memory is 16 MiB
         # and cannot grow, so the file is read where it lies, by slices.
