@@ -31,7 +31,7 @@ EM_JS(void, js_show_screen, (const uint16_t* cells, const uint16_t* glyphs, int 
 });
 EM_JS(void, js_beep, (), { Module.wexa.beep(); });
 
-// The key as five numbers: scan code, character, and the shift keys as bits.
+// The key as three numbers: scan code, character, and the shift keys as bits.
 EM_JS(int, js_take_key_press, (uint32_t* fields), {
   var key = Module.wexa.takeKeyPress();
   if (!key) return 0;

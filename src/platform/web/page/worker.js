@@ -20,11 +20,19 @@ const keys = [];
 let keyArrived = null;
 let lastScreenPost = 0;
 let latestScreen = null;
+let screenTimer = null;
 let lastProgressPost = 0;
 
+// The screen as the program last handed it (views of its memory, which
+// never moves: it cannot grow), copied only as it goes to the page.
 function postScreen() {
   if (latestScreen === null) return;
-  postMessage(latestScreen);
+  const screen = latestScreen;
+  postMessage({
+    type: 'screen', cells: Uint16Array.from(screen.cells), glyphs: Uint16Array.from(screen.glyphs),
+    rows: screen.rows, columns: screen.columns, cursorRow: screen.cursorRow,
+    cursorColumn: screen.cursorColumn, cursorVisible: screen.cursorVisible
+  });
   latestScreen = null;
   lastScreenPost = Date.now();
 }
@@ -86,14 +94,16 @@ function run(files, tail) {
     readStandardInput() { return -1; },
     showScreen(cells, glyphs, rows, columns, cursorRow, cursorColumn, cursorVisible, urgent) {
       latestScreen = {
-        type: 'screen', cells: Uint16Array.from(cells), glyphs: Uint16Array.from(glyphs),
-        rows: rows, columns: columns, cursorRow: cursorRow, cursorColumn: cursorColumn,
-        cursorVisible: cursorVisible
+        cells: cells, glyphs: glyphs, rows: rows, columns: columns, cursorRow: cursorRow,
+        cursorColumn: cursorColumn, cursorVisible: cursorVisible
       };
       if (urgent || Date.now() - lastScreenPost >= SCREEN_INTERVAL_MS) {
         postScreen();
-      } else {
-        setTimeout(postScreen, SCREEN_INTERVAL_MS);
+      } else if (screenTimer === null) {
+        screenTimer = setTimeout(function() {
+          screenTimer = null;
+          postScreen();
+        }, SCREEN_INTERVAL_MS);
       }
     },
     beep() { postMessage({type: 'beep'}); },
