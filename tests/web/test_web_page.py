@@ -87,10 +87,16 @@ class PageTest(unittest.TestCase):
             self.browser.choose(*files)
         self.browser.run(tail)
 
-    def end_both(self, host, status):
-        """Presses the last key on both once each waits for it: the same
+    def end_both(self, host, status, touch=False):
+        """Presses the last key on both once each waits for it (on the page,
+        or with its Enter button for a screen without a keyboard): the same
         status, and the same screen after."""
-        self.browser.press_when_waited_for("q")
+        if touch:
+            self.browser.wait_for_key_wait()
+            self.browser.driver.find_element(
+                page_browser.By.CSS_SELECTOR, ".touch-keys button[data-key=Enter]").click()
+        else:
+            self.browser.press_when_waited_for("q")
         self.assertEqual(self.browser.wait_for_status(), "exit status %d" % status)
         self.assertEqual(host.finish(), status)
         self.assertSameScreen(host, "at the end")
@@ -133,14 +139,14 @@ class PageTest(unittest.TestCase):
             self.assertEqual(decoded, None if written[name] == b"" else True, name)
         self.assertEqual(self.browser.download_all(), written)
 
-    def run_sample_with_tail(self, url):
+    def run_sample_with_tail(self, url, touch=False):
         host = HostScreen(["SPOT.PET"], STRIKE)
         try:
             self.start(url, [SAMPLE], "SPOT.PET")
             self.wait_for_both(host, STRIKE)
             self.assertSameScreen(host, "at the final key")
             self.assertSameCursor(host, "at the final key")
-            self.end_both(host, 0)
+            self.end_both(host, 0, touch)
         finally:
             host.close()
         self.assertHostPictures("SPOT.PET")
@@ -149,7 +155,7 @@ class PageTest(unittest.TestCase):
         self.run_sample_with_tail(self.server.url)
 
     def test_tail_from_a_local_file(self):
-        self.run_sample_with_tail("file://" + web_support.PAGE)
+        self.run_sample_with_tail("file://" + web_support.PAGE, touch=True)
 
     def test_name_typed_on_the_screen(self):
         host = HostScreen([], PROMPT.rstrip())

@@ -247,6 +247,16 @@
              ctrl: event.ctrlKey && !altGraph, alt: event.altKey && !altGraph});
   });
 
+  // The keys under the screen, for a screen without a keyboard: each is
+  // pressed as the key of its name.
+  const TOUCH_KEYS = {Enter: [0x1C, 13], Escape: [0x01, 27], Space: [0x39, 32]};
+  for (const button of document.querySelectorAll('.touch-keys button')) {
+    button.addEventListener('click', function() {
+      const [scan, character] = TOUCH_KEYS[button.dataset.key];
+      sendKey({scan: scan, character: character, shift: false, ctrl: false, alt: false});
+    });
+  }
+
   // Pasted text is typed, character by character.
   screen.addEventListener('paste', function(event) {
     event.preventDefault();
