@@ -254,6 +254,7 @@
     button.addEventListener('click', function() {
       const [scan, character] = TOUCH_KEYS[button.dataset.key];
       sendKey({scan: scan, character: character, shift: false, ctrl: false, alt: false});
+      screen.focus();
     });
   }
 
