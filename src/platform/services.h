@@ -2,9 +2,10 @@
 // file calls, the console and the process services.
 //
 // Each target links its own implementation: the POSIX host layer, the DOS
-// layer, the Windows layer, the page's layer or the in-memory test platform. The calls are
-// plain functions, so the core pays nothing for the seam. Nothing here holds
-// bytes back: the core's buffer layer (src/buffers/) does, over these calls.
+// layer, the Windows layer, the page's layer or the in-memory test platform.
+// The calls are plain functions, so the core pays nothing for the seam.
+// Nothing here holds bytes back: the core's buffer layer (src/buffers/)
+// does, over these calls.
 #pragma once
 
 #include <cstdint>
