@@ -31,6 +31,8 @@ const Case cases[] = {
     {"Ctrl-Enter is line feed", 0x1C, 13, false, true, false, 0x1C0A},
     {"Ctrl-Backspace", 0x0E, 8, false, true, false, 0x0E7F},
     {"Ctrl-[ is Esc", 0x1A, '[', false, true, false, 0x1A1B},
+    {"Ctrl-Esc is Esc", 0x01, 27, false, true, false, 0x011B},
+    {"Ctrl-Space is a blank", 0x39, ' ', false, true, false, 0x3920},
     {"Ctrl-2 is the character 0", 0x03, '2', false, true, false, 0x0300},
     {"Ctrl with a key of no control code", 0x04, '3', false, true, false, none},
     {"code page 437 letter", 0x28, 0x00E9, false, false, false, 0x2882},

@@ -32,6 +32,10 @@ uint8_t controlCharacter(uint8_t scan, uint32_t character) {
       return 0x1F;
     case scan::enter:
       return control::lineFeed;
+    case scan::escape:
+      return control::escape;
+    case scan::space:
+      return ' ';
     case scan::backspace:
       return 0x7F;
     default:
