@@ -6,6 +6,7 @@ Chromium's own that reaches the network.
 
 import functools
 import http.server
+import json
 import os
 import shutil
 import tempfile
@@ -85,6 +86,9 @@ class Browser:
             arguments.append("--no-sandbox")
         for argument in arguments:
             options.add_argument(argument)
+        # Every request the browser makes is logged, so that a test can see
+        # what the page loaded.
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
         options.add_experimental_option("prefs", {
             "download.default_directory": self.downloads,
             "download.prompt_for_download": False,
@@ -109,6 +113,15 @@ class Browser:
     def open(self, url):
         self.driver.get(url)
         wait_until("the page's screen", lambda: len(self.screen_rows()) == 25)
+
+    def requested_urls(self):
+        """The URL of every request since the last call."""
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                urls.append(message["params"]["request"]["url"])
+        return urls
 
     def element(self, name):
         return self.driver.find_element(By.ID, name)

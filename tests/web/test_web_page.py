@@ -152,7 +152,13 @@ class PageTest(unittest.TestCase):
         self.assertHostPictures("SPOT.PET")
 
     def test_tail_from_the_server(self):
+        self.browser.requested_urls()
         self.run_sample_with_tail(self.server.url)
+        # The page's own address, and what it makes itself (its worker, its
+        # pictures); nothing else but the browser's own pages.
+        for url in self.browser.requested_urls():
+            self.assertTrue(url.startswith((self.server.url, "blob:" + self.server.url[:-1],
+                                            "data:", "chrome:")), url)
 
     def test_tail_from_a_local_file(self):
         self.run_sample_with_tail("file://" + web_support.PAGE, touch=True)
