@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Builds the release packages into dist/ (`make dist`), named from CMake's
+# project version:
+#
+#   wexaimgr_VERSION_amd64.deb             the Debian package
+#   wexaimgr-VERSION-linux-x86_64.tar.gz   the static Linux program
+#   wexaimgr-VERSION-windows-x86_64.zip    WEXAIMGR.EXE for a Windows user
+#   wexaimgr-VERSION-dos.zip               WEXAIMGR.COM for a DOS user
+#   SHA256SUMS                             over all of them
+#
+# The same commit gives the same bytes wherever and whenever it is built:
+# every time stamp is the last commit's (SOURCE_DATE_EPOCH), the source and
+# build folders are mapped out of the programs, no build id is linked, and
+# archive entries are sorted, with fixed times, owners and modes.
+#
+# The programs are built in build-dist/, with flags of their own: the test
+# builds (build/, build-dos/, build-win/) are left as they are.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$source_dir/build-dist
+out=$source_dir/dist
+jobs=${JOBS:-2}
+
+# The packages, in the order they are made; each is a make_NAME below.
+packages=(deb linux windows dos)
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if ! SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null); then
+    echo "make_dist: not a git checkout: set SOURCE_DATE_EPOCH to the release's time" >&2
+    exit 1
+  fi
+fi
+export SOURCE_DATE_EPOCH
+export TZ=UTC LC_ALL=C
+umask 022
+if [ -n "$(git -C "$source_dir" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+  echo "make_dist: note: the tree has uncommitted changes; the packages hold them" >&2
+fi
+
+# Paths of the source and build folders never reach a program.
+map_flags="-ffile-prefix-map=$source_dir/=./"
+
+# Text files for Windows and DOS: the version filled in, CR LF line ends,
+# and for DOS the characters in code page 437.
+crlf_text() { # source target [charset]
+  sed "s/@VERSION@/$version/g; s/\$/\r/" "$1" | iconv -f UTF-8 -t "${3:-ASCII}" > "$2"
+}
+
+# Sets every time stamp under a folder to the release's, and plain modes.
+settle() {
+  find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  find "$1" -type d -exec chmod 0755 {} +
+  find "$1" -type f ! -perm -u+x -exec chmod 0644 {} +
+  find "$1" -type f -perm -u+x -exec chmod 0755 {} +
+}
+
+# A zip of a folder's files, without folder entries or extra fields, in
+# sorted order (zip takes the times as local time: TZ is UTC).
+zip_folder() { # folder archive
+  settle "$1"
+  (cd "$1" && find . -type f -printf '%P\n' | sort | zip -X -D -9 -q "$2" -@)
+}
+
+# The static Linux program of the tarball, and the Debian package's, linked
+# to the system's libraries with Debian's hardening flags.
+build_linux() { # folder prefix cmake-options...
+  local folder=$1 prefix=$2
+  shift 2
+  cmake -S "$source_dir" -B "$folder" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$folder" --target wexaimgr -j "$jobs"
+  rm -rf "$prefix"
+  cmake --install "$folder" --prefix "$prefix" --strip >/dev/null
+  strip --remove-section=.comment --remove-section=.note "$prefix/bin/wexaimgr"
+}
+
+build_programs() {
+  build_linux "$build/linux" "$build/linux-root" -DCMAKE_CXX_FLAGS="$map_flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-Wl,--build-id=none"
+  linux_program=$build/linux-root/bin/wexaimgr
+  if readelf -l "$linux_program" | grep -q 'INTERP' ||
+     readelf -d "$linux_program" | grep -q 'NEEDED'; then
+    echo "make_dist: $linux_program is not static (is libtinfo.a, of libncurses-dev, there?)" >&2
+    exit 1
+  fi
+  build_linux "$build/debian" "$build/debian-root" -DWEXAIMGR_STATIC=OFF \
+    -DCMAKE_CXX_FLAGS="$map_flags -fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wformat" \
+    -DCMAKE_EXE_LINKER_FLAGS="-Wl,--build-id=none -Wl,-z,relro -Wl,-z,now"
+  debian_program=$build/debian-root/bin/wexaimgr
+  version=$(cat "$build/linux/version.txt")
+
+  cmake -S "$source_dir/src/platform/dos" -B "$build/dos" -DCMAKE_CXX_FLAGS="$map_flags" >/dev/null
+  cmake --build "$build/dos" --target wexaimgr_com -j "$jobs"
+
+  cmake -S "$source_dir/src/platform/windows" -B "$build/windows" \
+    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_CXX_FLAGS="$map_flags" -DCMAKE_EXE_LINKER_FLAGS="-Wl,--no-insert-timestamp" >/dev/null
+  cmake --build "$build/windows" --target wexaimgr_exe -j "$jobs"
+}
+
+# The Debian package's dependencies, from the libraries its program needs.
+debian_depends() {
+  local folder=$build/debian-shlibs
+  rm -rf "$folder" && mkdir -p "$folder/debian"
+  printf 'Source: wexaimgr\n\nPackage: wexaimgr\nArchitecture: amd64\n' > "$folder/debian/control"
+  (cd "$folder" && dpkg-shlibdeps -O "$debian_program" 2>/dev/null) | sed -n 's/^shlibs:Depends=//p'
+}
+
+make_deb() {
+  local root=$build/deb
+  rm -rf "$root"
+  local doc=$root/usr/share/doc/wexaimgr
+  mkdir -p "$root/DEBIAN" "$root/usr/bin" "$root/usr/share/man/man1" "$doc"
+  cp "$debian_program" "$root/usr/bin/wexaimgr"
+  gzip -9n < "$source_dir/man/wexaimgr.1" > "$root/usr/share/man/man1/wexaimgr.1.gz"
+  {
+    cat "$source_dir/packaging/debian/copyright"
+    echo
+    echo "License: Expat"
+    sed -n '/^Permission/,$p' "$source_dir/LICENSE" | sed 's/^$/./; s/^/ /'
+  } > "$doc/copyright"
+  python3 "$source_dir/packaging/debian_changelog.py" "$source_dir/CHANGELOG.md" "$maintainer" |
+    gzip -9n > "$doc/changelog.gz"
+  (cd "$root" && find usr -type f | sort | xargs md5sum) > "$root/DEBIAN/md5sums"
+  local size
+  size=$(find "$root/usr" -type f -printf '%s\n' | awk '{ k += int(($1 + 1023) / 1024) } END { print k }')
+  sed -e "s/@VERSION@/$version/" -e "s/@MAINTAINER@/$maintainer/" \
+    -e "s/@INSTALLED_SIZE@/$size/" -e "s/@DEPENDS@/$(debian_depends)/" \
+    "$source_dir/packaging/debian/control" > "$root/DEBIAN/control"
+  settle "$root"
+  dpkg-deb --root-owner-group -Zxz --build "$root" "$out/wexaimgr_${version}_amd64.deb" >/dev/null
+}
+
+make_linux() {
+  local name=wexaimgr-$version-linux-x86_64
+  local stage=$build/linux-tar
+  rm -rf "$stage" && mkdir -p "$stage/$name"
+  cp "$linux_program" "$source_dir/man/wexaimgr.1" "$source_dir/README.md" \
+    "$source_dir/LICENSE" "$stage/$name/"
+  settle "$stage"
+  tar -C "$stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \
+    --numeric-owner --format=gnu -cf - "$name" | gzip -9n > "$out/$name.tar.gz"
+}
+
+make_windows() {
+  local stage=$build/windows-zip
+  rm -rf "$stage" && mkdir -p "$stage"
+  cp "$build/windows/WEXAIMGR.EXE" "$stage/"
+  crlf_text "$source_dir/packaging/windows/README.TXT" "$stage/README.TXT"
+  crlf_text "$source_dir/LICENSE" "$stage/LICENSE.TXT"
+  zip_folder "$stage" "$out/wexaimgr-$version-windows-x86_64.zip"
+}
+
+make_dos() {
+  local stage=$build/dos-zip
+  rm -rf "$stage" && mkdir -p "$stage"
+  cp "$build/dos/WEXAIMGR.COM" "$stage/"
+  crlf_text "$source_dir/packaging/dos/README.TXT" "$stage/README.TXT" CP437
+  crlf_text "$source_dir/LICENSE" "$stage/LICENSE.TXT" CP437
+  sed "s/@DATE@/$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%d)/" \
+    "$source_dir/packaging/dos/WEXAIMGR.LSM" > "$stage/WEXAIMGR.LSM.utf8"
+  crlf_text "$stage/WEXAIMGR.LSM.utf8" "$stage/WEXAIMGR.LSM" CP437
+  rm "$stage/WEXAIMGR.LSM.utf8"
+  zip_folder "$stage" "$out/wexaimgr-$version-dos.zip"
+}
+
+# The package's maintainer, in the Debian package's fields and changelog.
+maintainer="The wexaimgr developers <wexaimgr@users.noreply.c-seed-7fcac2dc.example>"
+
+build_programs
+rm -rf "$out" && mkdir -p "$out"
+for package in "${packages[@]}"; do
+  "make_$package"
+done
+(cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\n' | sort |
+  xargs sha256sum > SHA256SUMS)
+echo "make_dist: dist/ holds, for version $version (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH):"
+(cd "$out" && cat SHA256SUMS)
