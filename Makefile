@@ -11,6 +11,8 @@
 #   make web        builds build-web/index.html, the page
 #   make sanitize   the host program and its tests under ASan and UBSan
 #   make fuzz       the libFuzzer harnesses, FUZZ_SECONDS each
+#   make dist       the release packages in dist/, with SHA256SUMS
+#   make dist-check each package tested as installed; two builds compared
 BUILD ?= build
 CMAKE_FLAGS ?=
 ifeq ($(WERROR),1)
@@ -27,7 +29,8 @@ WEB_BUILD ?= build-web
 # configures the tree anew instead of building a stale one.
 STAMP = $(BUILD)/.configured-with
 
-.PHONY: all configure deps run test bench install dos dos-bench windows web sanitize fuzz clean
+.PHONY: all configure deps run test bench install dos dos-bench windows web sanitize fuzz \
+  dist dist-check clean
 
 all: configure
 	cmake --build $(BUILD) --target wexaimgr -j $(JOBS)
@@ -134,5 +137,20 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target wexaimgr_fuzzers
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD)
 
+# The release packages in dist/, named from CMake's project version
+# (packaging/make_dist.sh says what each holds). The programs are built in
+# build-dist/ with flags of their own; the same commit gives the same bytes.
+dist:
+	@tools/install-deps dist
+	JOBS=$(JOBS) packaging/make_dist.sh
+
+# Each package of dist/ installed or unpacked as a person would and run on
+# the sample, against the host program's pictures; then two builds from
+# fresh clones of the last commit, compared byte for byte.
+dist-check: all dist
+	python3 tests/dist/test_installed.py
+	JOBS=$(JOBS) tests/dist/check_reproducible.sh
+
 clean:
-	rm -rf $(BUILD) $(DOS_BUILD) $(WIN_BUILD) $(WEB_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(DOS_BUILD) $(WIN_BUILD) $(WEB_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) build-dist \
+	  dist

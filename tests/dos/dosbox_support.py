@@ -147,7 +147,9 @@ class Outcome:
 class Session:
     """One DOSBox run in fresh scratch folders."""
 
-    def __init__(self, files=None, sample=True):
+    def __init__(self, files=None, sample=True, programs=PROGRAMS):
+        """programs: the names to copy from DOS_DIR onto D: (none for a
+        session whose caller unpacks its own)."""
         self.root = tempfile.mkdtemp(prefix="wexa-dos-")
         self.c = os.path.join(self.root, "c")
         self.d = os.path.join(self.root, "d")
@@ -157,7 +159,7 @@ class Session:
         if sample:
             shutil.copy(SAMPLE, os.path.join(self.c, "SPOT.PET"))
         place_files(self.c, files or {})
-        for name in PROGRAMS:
+        for name in programs:
             shutil.copy(os.path.join(DOS_DIR, name), self.d)
         with open(os.path.join(self.d, "STATUS.BAT"), "w", newline="") as f:
             f.write(STATUS_BATCH)

@@ -1,0 +1,270 @@
+#!/usr/bin/env python3
+"""Each package of dist/ installed or unpacked as a person would, and run on
+the bundled sample: every one must write the host program's two pictures
+byte for byte (make dist-check).
+
+- the Debian package: lintian, then dpkg -i into a throwaway copy of this
+  system (an overlay of / in a mount namespace, entered with chroot), run
+  there, and removed again;
+- the Linux tarball: unpacked and run, and run once more alone in an empty
+  root, which only a static program can;
+- the Windows zip: unpacked and run under Wine in a prefix of its own, from
+  cmd's folder and as a file dropped on it;
+- the DOS zip: its names and texts as DOS wants them, unpacked onto a DOSBox
+  drive and run there.
+
+The host program is build/wexaimgr (WEXAIMGR names another); the packages
+are in dist/ (WEXAIMGR_DIST), of the version build-dist/ was configured with.
+"""
+
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+import unittest
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "dos"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "windows"))
+
+DIST = os.environ.get("WEXAIMGR_DIST", os.path.join(SOURCE, "dist"))
+SAMPLE = os.path.join(SOURCE, "examples", "SPOT.PET")
+TIMEOUT = 120
+PICTURES = ("SPOT.BMP", "SPO2.BMP")
+
+
+def read_version():
+    with open(os.path.join(SOURCE, "build-dist", "linux", "version.txt")) as f:
+        return f.read().strip()
+
+
+VERSION = read_version()
+
+
+def package(name):
+    path = os.path.join(DIST, name.format(version=VERSION))
+    if not os.path.isfile(path):
+        raise AssertionError(f"{path} is missing: run make dist")
+    return path
+
+
+def host_pictures():
+    """The pictures the host program writes for the sample."""
+    import dosbox_support
+    status, _, files = dosbox_support.run_host("SPOT.PET", b"")
+    assert status == 0, f"the host program ended with {status}"
+    return {name: files[name] for name in PICTURES}
+
+
+HOST = host_pictures()
+
+
+def run(command, **kwargs):
+    kwargs.setdefault("stdin", subprocess.DEVNULL)
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          timeout=TIMEOUT, **kwargs)
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="wexa-dist-")
+        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
+
+    def folder(self, *parts):
+        path = os.path.join(self.scratch, *parts)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def assertHostPictures(self, folder, names=PICTURES):
+        """The folder holds the host's two pictures (under names)."""
+        for name, host in zip(names, PICTURES):
+            with self.subTest(picture=name):
+                with open(os.path.join(folder, name), "rb") as f:
+                    self.assertEqual(f.read(), HOST[host])
+
+    def assertCrlfText(self, data, name):
+        self.assertNotIn(b"\r\r", data, name)
+        self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), name + ": a bare LF")
+        self.assertEqual(data.count(b"\r"), data.count(b"\r\n"), name + ": a bare CR")
+        self.assertTrue(data.endswith(b"\r\n"), name)
+        self.assertNotIn(b"@VERSION@", data, name)
+
+
+class DebianPackage(Scratch):
+    def test_lintian_finds_no_error_and_no_warning(self):
+        done = run(["lintian", "--pedantic", package("wexaimgr_{version}_amd64.deb")])
+        found = [line for line in done.stdout.decode().splitlines()
+                 if re.match(r"^[EW]: ", line)]
+        self.assertEqual(found, [], done.stdout.decode())
+
+    def test_installed_by_dpkg_runs_and_is_removed(self):
+        deb = package("wexaimgr_{version}_amd64.deb")
+        upper, work, root = (self.folder(n) for n in ("upper", "work", "root"))
+        # What the throwaway system sees in /tmp: the package and the sample.
+        inbox = os.path.join(upper, "tmp", "wexa-dist")
+        os.makedirs(os.path.join(inbox, "run"))
+        shutil.copy(deb, inbox)
+        shutil.copy(SAMPLE, os.path.join(inbox, "run", "SPOT.PET"))
+        steps = f"""
+set -e
+mount -t overlay overlay -o lowerdir=/,upperdir={upper},workdir={work} {root}
+mount --rbind /dev {root}/dev
+mount -t proc proc {root}/proc
+in_root() {{ chroot {root} /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"; }}
+if in_root test -e /usr/bin/wexaimgr; then echo "already installed"; exit 1; fi
+in_root dpkg -i /tmp/wexa-dist/{os.path.basename(deb)}
+echo "== status"; in_root dpkg-query -W -f='${{Status}} ${{Version}}\\n' wexaimgr
+echo "== files"; in_root dpkg -L wexaimgr
+echo "== run"
+in_root sh -c 'cd /tmp/wexa-dist/run && wexaimgr SPOT.PET </dev/null >OUT.TXT; echo "status $?"'
+in_root man -w wexaimgr
+in_root dpkg -r wexaimgr
+echo "== removed"; in_root sh -c 'test ! -e /usr/bin/wexaimgr && echo gone'
+"""
+        command = ["unshare", "--mount", "--propagation", "private", "sh", "-c", steps]
+        if os.getuid() != 0:
+            command[1:1] = ["--user", "--map-root-user"]
+        done = run(command)
+        log = done.stdout.decode(errors="replace")
+        self.assertEqual(done.returncode, 0, log)
+        self.assertIn(f"install ok installed {VERSION}", log)
+        for path in ("/usr/bin/wexaimgr", "/usr/share/man/man1/wexaimgr.1.gz",
+                     "/usr/share/doc/wexaimgr/copyright",
+                     "/usr/share/doc/wexaimgr/changelog.gz"):
+            self.assertIn("\n" + path + "\n", log)
+        self.assertIn("status 0", log)
+        self.assertIn("\ngone\n", log)
+        self.assertHostPictures(os.path.join(inbox, "run"))
+
+
+class LinuxTarball(Scratch):
+    def unpack(self):
+        name = f"wexaimgr-{VERSION}-linux-x86_64"
+        with tarfile.open(package(name + ".tar.gz")) as tar:
+            members = tar.getmembers()
+            self.assertEqual(sorted(m.name for m in members),
+                             [name] + [f"{name}/{n}" for n in
+                                       ("LICENSE", "README.md", "wexaimgr", "wexaimgr.1")])
+            for member in members:
+                self.assertEqual((member.uid, member.gid), (0, 0), member.name)
+                self.assertEqual(member.mode, 0o755 if member.isdir() or member.name.endswith(
+                    "/wexaimgr") else 0o644, member.name)
+        target = self.folder("unpacked")
+        subprocess.run(["tar", "-xzf", package(name + ".tar.gz"), "-C", target], check=True,
+                       timeout=TIMEOUT)
+        return os.path.join(target, name)
+
+    def test_unpacked_program_runs(self):
+        folder = self.unpack()
+        work = self.folder("work")
+        shutil.copy(SAMPLE, work)
+        done = run([os.path.join(folder, "wexaimgr"), "SPOT.PET"], cwd=work)
+        self.assertEqual(done.returncode, 0, done.stdout)
+        self.assertHostPictures(work)
+
+    def test_program_needs_no_library(self):
+        if os.getuid() != 0:
+            self.skipTest("chroot needs root")
+        folder = self.unpack()
+        root = self.folder("root")
+        shutil.copy(os.path.join(folder, "wexaimgr"), root)
+        shutil.copy(SAMPLE, root)
+        done = run(["chroot", root, "/wexaimgr", "SPOT.PET"], env={"PATH": os.environ["PATH"], "TERM": "dumb"})
+        self.assertEqual(done.returncode, 0, done.stdout)
+        self.assertHostPictures(root)
+
+
+class WindowsZip(Scratch):
+    def test_names_and_texts(self):
+        with zipfile.ZipFile(package("wexaimgr-{version}-windows-x86_64.zip")) as archive:
+            self.assertEqual(archive.namelist(), ["LICENSE.TXT", "README.TXT", "WEXAIMGR.EXE"])
+            for name in ("LICENSE.TXT", "README.TXT"):
+                data = archive.read(name)
+                self.assertCrlfText(data, name)
+                data.decode("ascii")
+            self.assertIn(VERSION.encode(), archive.read("README.TXT"))
+
+    def test_unpacked_program_runs_under_a_fresh_wine_prefix(self):
+        import make_prefix
+        import wine_support
+        if not wine_support.WINE:
+            self.fail("Wine is not installed (Debian's wine and wine64): tools/install-deps dist")
+        prefix = os.path.join(self.scratch, "wineprefix")
+        self.assertEqual(make_prefix.main("make", prefix), 0)
+        self.addCleanup(make_prefix.main, "remove", prefix)
+        wine_support.PREFIX = prefix
+        folder = self.folder("unpacked")
+        with zipfile.ZipFile(package("wexaimgr-{version}-windows-x86_64.zip")) as archive:
+            archive.extractall(folder)
+        program = os.path.join(folder, "WEXAIMGR.EXE")
+        # From cmd, in the sample's folder.
+        work = self.folder("work")
+        shutil.copy(SAMPLE, work)
+        status, stdout = wine_support.run(work, ["SPOT.PET"], program=program)
+        self.assertEqual(status, 0, stdout)
+        self.assertHostPictures(work)
+        # Dropped on the program in Explorer: the file's whole path, in a
+        # folder with a long name, from the program's own folder.
+        pets = self.folder("My Wexa Files")
+        shutil.copy(SAMPLE, pets)
+        dropped = "Z:" + os.path.join(pets, "SPOT.PET").replace("/", "\\")
+        status, stdout = wine_support.run(folder, [dropped], program=program)
+        self.assertEqual(status, 0, stdout)
+        self.assertHostPictures(pets)
+
+
+class DosZip(Scratch):
+    SHORT_NAME = re.compile(r"^[A-Z0-9_$~!#%&'(){}@^`-]{1,8}(\.[A-Z0-9_$~!#%&'(){}@^`-]{1,3})?$")
+
+    def test_names_and_texts(self):
+        with zipfile.ZipFile(package("wexaimgr-{version}-dos.zip")) as archive:
+            names = archive.namelist()
+            self.assertEqual(names, ["LICENSE.TXT", "README.TXT", "WEXAIMGR.COM", "WEXAIMGR.LSM"])
+            for name in names:
+                self.assertRegex(name, self.SHORT_NAME)
+            for name in ("LICENSE.TXT", "README.TXT", "WEXAIMGR.LSM"):
+                data = archive.read(name)
+                self.assertCrlfText(data, name)
+                # Code page 437: the text as written, each character one byte.
+                with open(self.source_text(name), encoding="utf-8") as f:
+                    source = f.read().replace("@VERSION@", VERSION)
+                text = data.decode("cp437").replace("\r\n", "\n")
+                if name == "WEXAIMGR.LSM":
+                    source = re.sub(r"@DATE@", r"\\d{4}-\\d\\d-\\d\\d", re.escape(source))
+                    self.assertRegex(text, "^" + source + "$")
+                else:
+                    self.assertEqual(text, source)
+            lsm = archive.read("WEXAIMGR.LSM").decode("cp437")
+            self.assertTrue(lsm.startswith("Begin4\r\n") and lsm.endswith("End\r\n"))
+            fields = dict(re.findall(r"^([A-Za-z-]+):\s+(.*?)\r$", lsm, re.M))
+            for field in ("Title", "Version", "Entered-date", "Description", "Author",
+                          "Primary-site", "Copying-policy"):
+                self.assertIn(field, fields)
+            self.assertEqual(fields["Version"], VERSION)
+
+    @staticmethod
+    def source_text(name):
+        if name == "LICENSE.TXT":
+            return os.path.join(SOURCE, "LICENSE")
+        return os.path.join(SOURCE, "packaging", "dos", name)
+
+    def test_unpacked_onto_a_dosbox_drive_runs(self):
+        import dosbox_support
+        if not dosbox_support.DOSBOX:
+            self.fail("DOSBox is not installed (Debian's dosbox): tools/install-deps dist")
+        with dosbox_support.Session(programs=()) as session:
+            with zipfile.ZipFile(package("wexaimgr-{version}-dos.zip")) as archive:
+                archive.extractall(session.d)
+            outcome = session.run("SPOT.PET")
+            self.assertEqual(outcome.status, 0, outcome.stdout)
+            self.assertHostPictures(session.c)
+
+
+if __name__ == "__main__":
+    unittest.main()
