@@ -53,7 +53,7 @@ else
   status=1
   echo "check_reproducible: the two builds differ:"
   diff "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS" || true
-  for path in "$first"/dist/*; do
+  for path in "$first"/dist/wexaimgr*; do
     name=$(basename "$path")
     if ! cmp -s "$path" "$second/dist/$name"; then
       diffoscope --text "$report/$name.diff.txt" "$path" "$second/dist/$name" >/dev/null || true
