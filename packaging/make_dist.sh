@@ -2,7 +2,8 @@
 # Builds the release packages into dist/ (`make dist`), named from CMake's
 # project version:
 #
-#   wexaimgr_VERSION_amd64.deb             the Debian package
+#   wexaimgr_VERSION_amd64.deb             the Debian package (its program
+#                                          linked to the system's libraries)
 #   wexaimgr-VERSION-linux-x86_64.tar.gz   the static Linux program
 #   wexaimgr-VERSION-windows-x86_64.zip    WEXAIMGR.EXE for a Windows user
 #   wexaimgr-VERSION-dos.zip               WEXAIMGR.COM for a DOS user
@@ -22,7 +23,8 @@ build=$source_dir/build-dist
 out=$source_dir/dist
 jobs=${JOBS:-2}
 
-# The packages, in the order they are made; each is a make_NAME below.
+# The packages, in the order they are made; each is a make_NAME below
+# (make_web, the browser build's zip, is added once `make web` exists).
 packages=(deb linux windows dos)
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -162,6 +164,17 @@ make_dos() {
   crlf_text "$stage/WEXAIMGR.LSM.utf8" "$stage/WEXAIMGR.LSM" CP437
   rm "$stage/WEXAIMGR.LSM.utf8"
   zip_folder "$stage" "$out/wexaimgr-$version-dos.zip"
+}
+
+# The page of the browser build (`make web`): what build-web/ serves, the
+# page and the program beside it, under one folder.
+make_web() {
+  make -C "$source_dir" web JOBS="$jobs" >/dev/null
+  local name=wexaimgr-$version-web
+  local stage=$build/web-zip
+  rm -rf "$stage" && mkdir -p "$stage/$name"
+  cp "$source_dir/build-web/index.html" "$source_dir/build-web/wexaimgr.js" "$stage/$name/"
+  zip_folder "$stage" "$out/$name.zip"
 }
 
 # The package's maintainer, in the Debian package's fields and changelog.
