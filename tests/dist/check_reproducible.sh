@@ -4,7 +4,8 @@
 # meet: a full clone and a shallow one (git clone --depth 1), folders at
 # different depths, a later time, another time zone, umask and locale. Their
 # SHA256SUMS must be the same and check out. Where they differ, diffoscope
-# says why, in build-dist/reproducible/NAME.diff.txt.
+# says why, in build-dist/reproducible/NAME.diff.txt. Then reprotest builds
+# twice more, varying what it can here.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -61,5 +62,23 @@ else
       head -n 40 "$report/$name.diff.txt"
     fi
   done
+fi
+
+# reprotest varies still more in a copy of the first clone: the kernel's
+# name and personality, the environment, HOME, PATH, the number of
+# processors. Left alone: the file order (disorderfs) and a faked clock
+# (faketime), which need packages of their own, and the user and host
+# name, which need a prepared machine.
+if [ $status = 0 ]; then
+  echo "check_reproducible: reprotest in $first"
+  if (cd "$first" && rm -rf dist build-dist &&
+      reprotest --vary=-fileordering,-time,-user_group,-domain_host \
+        "make dist JOBS=${JOBS:-2}" 'dist/*') > "$report/reprotest.log" 2>&1; then
+    echo "check_reproducible: reprotest found no difference"
+  else
+    status=1
+    tail -n 40 "$report/reprotest.log"
+    echo "check_reproducible: reprotest found a difference (all of it in $report/reprotest.log)"
+  fi
 fi
 exit $status
