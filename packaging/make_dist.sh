@@ -26,6 +26,8 @@ jobs=${JOBS:-2}
 # The packages, in the order they are made; each is a make_NAME below
 # (make_web, the browser build's zip, is added once `make web` exists).
 packages=(deb linux windows dos)
+# The Debian package's maintainer, in its control file and changelog.
+maintainer="The wexaimgr developers <wexaimgr@users.noreply.c-seed-7fcac2dc.example>"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   if ! SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null); then
@@ -100,17 +102,24 @@ build_programs() {
   cmake --build "$build/windows" --target wexaimgr_exe -j "$jobs"
 }
 
-# The Debian package's dependencies, from the libraries its program needs.
-debian_depends() {
-  local folder=$build/debian-shlibs
-  rm -rf "$folder" && mkdir -p "$folder/debian"
-  printf 'Source: wexaimgr\n\nPackage: wexaimgr\nArchitecture: amd64\n' > "$folder/debian/control"
-  (cd "$folder" && dpkg-shlibdeps -O "$debian_program" 2>/dev/null) | sed -n 's/^shlibs:Depends=//p'
+# The Debian package's dependencies (depends), from the libraries its
+# program needs: dpkg-shlibdeps reads them in a source tree's layout, the
+# package's files in debian/wexaimgr/ beside debian/control.
+debian_depends() { # tree
+  printf 'Source: wexaimgr\n\nPackage: wexaimgr\nArchitecture: amd64\n' > "$1/debian/control"
+  local found
+  found=$(cd "$1" && dpkg-shlibdeps -O debian/wexaimgr/usr/bin/wexaimgr) || exit 1
+  rm "$1/debian/control"
+  depends=${found#shlibs:Depends=}
+  if [ -z "$depends" ] || [ "$depends" = "$found" ]; then
+    echo "make_dist: dpkg-shlibdeps found no dependencies of $debian_program" >&2
+    exit 1
+  fi
 }
 
 make_deb() {
-  local root=$build/deb
-  rm -rf "$root"
+  rm -rf "$build/deb"
+  local root=$build/deb/debian/wexaimgr
   local doc=$root/usr/share/doc/wexaimgr
   mkdir -p "$root/DEBIAN" "$root/usr/bin" "$root/usr/share/man/man1" "$doc"
   cp "$debian_program" "$root/usr/bin/wexaimgr"
@@ -124,10 +133,11 @@ make_deb() {
   python3 "$source_dir/packaging/debian_changelog.py" "$source_dir/CHANGELOG.md" "$maintainer" |
     gzip -9n > "$doc/changelog.gz"
   (cd "$root" && find usr -type f | sort | xargs md5sum) > "$root/DEBIAN/md5sums"
+  debian_depends "$build/deb"
   local size
   size=$(find "$root/usr" -type f -printf '%s\n' | awk '{ k += int(($1 + 1023) / 1024) } END { print k }')
   sed -e "s/@VERSION@/$version/" -e "s/@MAINTAINER@/$maintainer/" \
-    -e "s/@INSTALLED_SIZE@/$size/" -e "s/@DEPENDS@/$(debian_depends)/" \
+    -e "s/@INSTALLED_SIZE@/$size/" -e "s/@DEPENDS@/$depends/" \
     "$source_dir/packaging/debian/control" > "$root/DEBIAN/control"
   settle "$root"
   dpkg-deb --root-owner-group -Zxz --build "$root" "$out/wexaimgr_${version}_amd64.deb" >/dev/null
@@ -176,9 +186,6 @@ make_web() {
   cp "$source_dir/build-web/index.html" "$source_dir/build-web/wexaimgr.js" "$stage/$name/"
   zip_folder "$stage" "$out/$name.zip"
 }
-
-# The package's maintainer, in the Debian package's fields and changelog.
-maintainer="The wexaimgr developers <wexaimgr@users.noreply.c-seed-7fcac2dc.example>"
 
 build_programs
 rm -rf "$out" && mkdir -p "$out"
