@@ -50,6 +50,17 @@ done
 if cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS"; then
   echo "check_reproducible: both builds gave the same bytes:"
   cat "$first/dist/SHA256SUMS"
+  # The tree's own dist/, built on what build-dist/ kept, is the same too.
+  if [ -z "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ] &&
+     [ -f "$source_dir/dist/SHA256SUMS" ]; then
+    if cmp -s "$source_dir/dist/SHA256SUMS" "$first/dist/SHA256SUMS"; then
+      echo "check_reproducible: and so does the tree's dist/"
+    else
+      status=1
+      echo "check_reproducible: the tree's dist/ differs from the fresh builds':"
+      diff "$source_dir/dist/SHA256SUMS" "$first/dist/SHA256SUMS" || true
+    fi
+  fi
 else
   status=1
   echo "check_reproducible: the two builds differ:"
