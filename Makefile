@@ -147,8 +147,10 @@ dist:
 # Each package of dist/ installed or unpacked as a person would and run on
 # the sample, against the host program's pictures; then two builds from
 # fresh clones of the last commit, compared byte for byte.
+# Debian's own python3 is the one its python3-selenium serves.
+DIST_PYTHON ?= $(firstword $(wildcard /usr/bin/python3) python3)
 dist-check: all dist
-	python3 tests/dist/test_installed.py
+	$(DIST_PYTHON) tests/dist/test_installed.py
 	JOBS=$(JOBS) tests/dist/check_reproducible.sh
 
 clean:

@@ -7,6 +7,7 @@
 #   wexaimgr-VERSION-linux-x86_64.tar.gz   the static Linux program
 #   wexaimgr-VERSION-windows-x86_64.zip    WEXAIMGR.EXE for a Windows user
 #   wexaimgr-VERSION-dos.zip               WEXAIMGR.COM for a DOS user
+#   wexaimgr-VERSION-web.zip               the page, for any browser
 #   SHA256SUMS                             over all of them
 #
 # The same commit gives the same bytes wherever and whenever it is built:
@@ -15,7 +16,8 @@
 # archive entries are sorted, with fixed times, owners and modes.
 #
 # The programs are built in build-dist/, with flags of their own: the test
-# builds (build/, build-dos/, build-win/) are left as they are.
+# builds (build/, build-dos/, build-win/) are left as they are. The page is
+# the one `make web` builds in build-web/: no path or time reaches it.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,9 +25,8 @@ build=$source_dir/build-dist
 out=$source_dir/dist
 jobs=${JOBS:-2}
 
-# The packages, in the order they are made; each is a make_NAME below
-# (make_web, the browser build's zip, is added once `make web` exists).
-packages=(deb linux windows dos)
+# The packages, in the order they are made; each is a make_NAME below.
+packages=(deb linux windows dos web)
 # The Debian package's maintainer, in its control file and changelog.
 maintainer="The wexaimgr developers <wexaimgr@users.noreply.c-seed-7fcac2dc.example>"
 
@@ -176,14 +177,15 @@ make_dos() {
   zip_folder "$stage" "$out/wexaimgr-$version-dos.zip"
 }
 
-# The page of the browser build (`make web`): what build-web/ serves, the
-# page and the program beside it, under one folder.
+# The browser build's page (`make web`, in build-web/): index.html holds the
+# whole page, the program inside it; it goes with the licence, in a folder.
 make_web() {
   make -C "$source_dir" web JOBS="$jobs" >/dev/null
   local name=wexaimgr-$version-web
   local stage=$build/web-zip
   rm -rf "$stage" && mkdir -p "$stage/$name"
-  cp "$source_dir/build-web/index.html" "$source_dir/build-web/wexaimgr.js" "$stage/$name/"
+  cp "$source_dir/build-web/index.html" "$stage/$name/"
+  cp "$source_dir/LICENSE" "$stage/$name/LICENSE.txt"
   zip_folder "$stage" "$out/$name.zip"
 }
 

@@ -11,7 +11,9 @@ byte for byte (make dist-check).
 - the Windows zip: unpacked and run under Wine in a prefix of its own, from
   cmd's folder and as a file dropped on it;
 - the DOS zip: its names and texts as DOS wants them, unpacked onto a DOSBox
-  drive and run there.
+  drive and run there;
+- the web zip: unpacked, its page opened as a local file in headless
+  Chromium, the sample chosen and run, and the pictures downloaded.
 
 The host program is build/wexaimgr (WEXAIMGR names another); the packages
 are in dist/ (WEXAIMGR_DIST), of the version build-dist/ was configured with.
@@ -32,6 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "dos"))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "windows"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "web"))
 
 DIST = os.environ.get("WEXAIMGR_DIST", os.path.join(SOURCE, "dist"))
 SAMPLE = os.path.join(SOURCE, "examples", "SPOT.PET")
@@ -264,6 +267,30 @@ class DosZip(Scratch):
             outcome = session.run("SPOT.PET")
             self.assertEqual(outcome.status, 0, outcome.stdout)
             self.assertHostPictures(session.c)
+
+
+class WebZip(Scratch):
+    def unpack(self):
+        name = f"wexaimgr-{VERSION}-web"
+        with zipfile.ZipFile(package(name + ".zip")) as archive:
+            self.assertEqual(archive.namelist(), [f"{name}/LICENSE.txt", f"{name}/index.html"])
+            folder = self.folder("unpacked")
+            archive.extractall(folder)
+        return os.path.join(folder, name)
+
+    def test_unpacked_page_opened_as_a_local_file_runs(self):
+        import page_browser
+        reason = page_browser.missing()
+        if reason:
+            self.fail(reason + ": tools/install-deps dist")
+        page = os.path.join(self.unpack(), "index.html")
+        with page_browser.Browser() as browser:
+            browser.open("file://" + page)
+            browser.choose(SAMPLE)
+            browser.run("SPOT.PET")
+            browser.press_when_waited_for("q")
+            self.assertEqual(browser.wait_for_status(), "exit status 0")
+            self.assertEqual(browser.download_all(), HOST)
 
 
 if __name__ == "__main__":
