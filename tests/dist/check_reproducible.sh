@@ -82,14 +82,14 @@ fi
 # name, which need a prepared machine.
 if [ $status = 0 ]; then
   echo "check_reproducible: reprotest in $first"
-  if (cd "$first" && rm -rf dist build-dist &&
+  if (cd "$first" && rm -rf dist build-dist build-web &&
       reprotest --vary=-fileordering,-time,-user_group,-domain_host \
         "make dist JOBS=${JOBS:-2}" 'dist/*') > "$report/reprotest.log" 2>&1; then
     echo "check_reproducible: reprotest found no difference"
   else
     status=1
     tail -n 40 "$report/reprotest.log"
-    echo "check_reproducible: reprotest found a difference (all of it in $report/reprotest.log)"
+    echo "check_reproducible: reprotest failed or found a difference (all of it in $report/reprotest.log)"
   fi
 fi
 exit $status
