@@ -196,5 +196,11 @@ for package in "${packages[@]}"; do
 done
 (cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\n' | sort |
   xargs sha256sum > SHA256SUMS)
+# The commit dist/ was made from, with "+" for uncommitted changes: the
+# reproducibility check compares dist/ only with builds of that commit.
+{
+  git -C "$source_dir" rev-parse HEAD 2>/dev/null || echo unknown
+  [ -z "$(git -C "$source_dir" status --porcelain --untracked-files=no 2>/dev/null)" ] || echo +
+} | paste -sd '' > "$build/dist-commit"
 echo "make_dist: dist/ holds, for version $version (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH):"
 (cd "$out" && cat SHA256SUMS)

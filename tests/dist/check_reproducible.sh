@@ -50,8 +50,9 @@ done
 if cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS"; then
   echo "check_reproducible: both builds gave the same bytes:"
   cat "$first/dist/SHA256SUMS"
-  # The tree's own dist/, built on what build-dist/ kept, is the same too.
-  if [ -z "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ] &&
+  # The tree's own dist/, built on what build-dist/ kept, is the same too
+  # when it was made from this commit.
+  if [ "$(cat "$source_dir/build-dist/dist-commit" 2>/dev/null)" = "$commit" ] &&
      [ -f "$source_dir/dist/SHA256SUMS" ]; then
     if cmp -s "$source_dir/dist/SHA256SUMS" "$first/dist/SHA256SUMS"; then
       echo "check_reproducible: and so does the tree's dist/"
