@@ -1,6 +1,7 @@
 // Console key events of the Windows program as PC keystrokes.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "platform/windows/key_events.h"
@@ -68,12 +69,47 @@ const Case cases[] = {
     {"a key without a use", 0x0C, 0x4C, 0, 0, none},
 };
 
-TEST(WindowsKeyEvents, KeyDownEvents) {
-  for (const Case& c : cases) {
+// Keys the console may send without their character, as Wine sends Esc:
+// known by their virtual key, with the BIOS's code for what is held.
+const Case withoutCharacter[] = {
+    {"Esc", 0x1B, 0x01, 0, 0, 0x011B},
+    {"Shift-Esc", 0x1B, 0x01, 0, shift, 0x011B},
+    {"Ctrl-Esc", 0x1B, 0x01, 0, ctrl, 0x011B},
+    {"Alt-Esc", 0x1B, 0x01, 0, alt, 0x0100},
+    {"Enter", 0x0D, 0x1C, 0, 0, 0x1C0D},
+    {"number pad Enter", 0x0D, 0x1C, 0, enhanced, 0x1C0D},
+    {"Ctrl-Enter is line feed", 0x0D, 0x1C, 0, ctrl, 0x1C0A},
+    {"Alt-Enter", 0x0D, 0x1C, 0, alt, 0x1C00},
+    {"Backspace", 0x08, 0x0E, 0, 0, 0x0E08},
+    {"Ctrl-Backspace", 0x08, 0x0E, 0, ctrl, 0x0E7F},
+    {"Alt-Backspace", 0x08, 0x0E, 0, alt, 0x0E00},
+    {"Tab", 0x09, 0x0F, 0, 0, 0x0F09},
+    {"Shift-Tab", 0x09, 0x0F, 0, shift, 0x0F00},
+    {"Ctrl-Tab", 0x09, 0x0F, 0, ctrl, 0x9400},
+    {"Alt-Tab", 0x09, 0x0F, 0, alt, 0xA500},
+    {"Ctrl-Alt-Tab is Alt-Tab", 0x09, 0x0F, 0, ctrl | alt, 0xA500},
+    {"Space", 0x20, 0x39, 0, 0, 0x3920},
+    {"Ctrl-Space", 0x20, 0x39, 0, ctrl, 0x3920},
+    {"Ctrl-A", 'A', 0x1E, 0, ctrl, 0x1E01},
+    {"Ctrl-Z", 'Z', 0x2C, 0, ctrl, 0x2C1A},
+    {"Ctrl-Alt-Z is Alt-Z", 'Z', 0x2C, 0, ctrl | alt, 0x2C00},
+    {"a letter without Ctrl or a character", 'A', 0x1E, 0, 0, none},
+};
+
+void expectKeystrokes(const Case* first, const Case* last) {
+  for (const Case* c = first; c != last; ++c) {
     uint16_t keystroke = 0;
-    bool made = keystrokeOf({true, c.virtualKey, c.scan, c.character, c.state}, keystroke);
-    EXPECT_EQ(made ? int(keystroke) : none, c.keystroke) << c.name;
+    bool made = keystrokeOf({true, c->virtualKey, c->scan, c->character, c->state}, keystroke);
+    EXPECT_EQ(made ? int(keystroke) : none, c->keystroke) << c->name;
   }
+}
+
+TEST(WindowsKeyEvents, KeyDownEvents) {
+  expectKeystrokes(std::begin(cases), std::end(cases));
+}
+
+TEST(WindowsKeyEvents, KeysWithoutTheirCharacter) {
+  expectKeystrokes(std::begin(withoutCharacter), std::end(withoutCharacter));
 }
 
 // With Ctrl and Alt both held, Alt wins, as the PC's keyboard BIOS has it:

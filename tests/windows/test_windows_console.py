@@ -7,6 +7,7 @@ import shlex
 import shutil
 import sys
 import tempfile
+import time
 import unittest
 
 import wine_support
@@ -23,6 +24,18 @@ def console(folder):
     env = ["env", "WINEPREFIX=" + wine_support.PREFIX, "WINEDEBUG=-all", "LANG=C.UTF-8"]
     return tmux_support.Pane([wine_support.PROGRAM], folder=folder,
                              before=" ".join(shlex.quote(word) for word in env))
+
+
+def wait_for_fresh_prompt(pane, timeout=20):
+    """Waits until the last row written is an empty prompt: the line before
+    it was taken and the next one asked for."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        rows = [row for row in pane.screen() if row.strip()]
+        if rows and rows[-1] == PROMPT.rstrip():
+            return
+        time.sleep(0.05)
+    raise AssertionError("no fresh prompt:\n%s" % pane.text())
 
 
 class Console(unittest.TestCase):
@@ -43,6 +56,7 @@ class Console(unittest.TestCase):
             self.assertEqual(pane.cursor(), (8, len(PROMPT) + 1, True))
             # A second field is refused; the typed é is its code page 437 glyph.
             pane.type("é,x")
+            pane.wait_for(PROMPT + "é,x")
             pane.send("Enter")
             pane.wait_for("Redo from start\n" + PROMPT.rstrip())
             screen = pane.screen()
@@ -69,8 +83,9 @@ class Console(unittest.TestCase):
             pane.wait_for(PROMPT.rstrip())
             for n in range(8):
                 pane.type("%d,x" % n)
+                pane.wait_for(PROMPT + "%d,x" % n)
                 pane.send("Enter")
-                pane.settle(0.1)
+                wait_for_fresh_prompt(pane)
             pane.type("7,y")
             pane.wait_for(PROMPT + "7,y")
             screen = pane.screen()
@@ -104,6 +119,23 @@ class Console(unittest.TestCase):
             self.assertIn("Searching for bitmap(s) in: spot.pet", pane.text())
             pane.send("M-x")
             self.assertEqual(pane.ended()[0], 0)
+        self.assertEqual(self.files(), ["SPO2.BMP", "SPOT.BMP", "SPOT.PET"])
+
+    def test_esc_erases_the_line(self):
+        # Wine's console gives Esc with no character, and reads a lone ESC
+        # only with what follows it: the name typed next comes with it.
+        with console(self.folder) as pane:
+            pane.wait_for(PROMPT.rstrip())
+            pane.type("XYZ")
+            pane.wait_for(PROMPT + "XYZ")
+            pane.send("Escape")
+            pane.type("SPOT.PET")
+            pane.wait_for(PROMPT + "SPOT.PET")
+            self.assertEqual(pane.screen()[7], PROMPT + "SPOT.PET")
+            pane.send("Enter")
+            pane.wait_for("Strike any key to close...")
+            self.assertIn("Searching for bitmap(s) in: SPOT.PET", pane.text())
+            self.assertEqual(pane.press_until_ended()[0], 0)
         self.assertEqual(self.files(), ["SPO2.BMP", "SPOT.BMP", "SPOT.PET"])
 
     def test_ctrl_c_while_typing_is_the_break_stop(self):

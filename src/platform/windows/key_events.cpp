@@ -35,6 +35,36 @@ int functionKeyOfMakeCode(uint8_t scan) {
   return scan >= 0x3B && scan <= 0x44 ? scan - 0x3B + 1 : 0;
 }
 
+// Keys that type a character at the PC but may come from the console with
+// none (Wine gives Esc so), known by their virtual key: the BIOS's keystroke
+// for each layer, plain, Shift, Ctrl, Alt.
+struct NamedKey {
+  uint16_t virtualKey;
+  uint16_t byLayer[4];
+};
+
+constexpr NamedKey namedKeys[] = {
+    {vkBack, {0x0E08, 0x0E08, 0x0E7F, 0x0E00}},   {vkTab, {0x0F09, 0x0F00, 0x9400, 0xA500}},
+    {vkReturn, {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00}},  // the number pad's too
+    {vkEscape, {0x011B, 0x011B, 0x011B, 0x0100}}, {vkSpace, {0x3920, 0x3920, 0x3920, 0x3920}},
+};
+
+bool namedKeystroke(uint16_t virtualKey, uint8_t modifiers, uint16_t& keystroke) {
+  for (const NamedKey& key : namedKeys) {
+    if (key.virtualKey == virtualKey) {
+      keystroke = key.byLayer[uint8_t(layerOf(modifiers))];
+      return true;
+    }
+  }
+  // Ctrl with a letter is its control code.
+  if ((modifiers & ctrlHeld) != 0 && virtualKey >= 'A' && virtualKey <= 'Z') {
+    int letter = virtualKey - 'A';
+    keystroke = characterKey(letterScans[letter], uint8_t(letter + 1));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool keystrokeOf(const KeyEvent& event, uint16_t& keystroke) {
@@ -77,6 +107,7 @@ bool keystrokeOf(const KeyEvent& event, uint16_t& keystroke) {
     keystroke = characterKey(scan, character);
     return true;
   }
+  if (namedKeystroke(event.virtualKey, modifiers, keystroke)) return true;
   int function = functionKeyOfMakeCode(scan);
   if (function != 0) {
     keystroke = extendedKey(functionScan(function, modifiers));

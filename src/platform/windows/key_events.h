@@ -4,7 +4,9 @@
 // AltGr characters stay characters; Alt with a letter or a digit, and Shift
 // with Tab, are the BIOS's extended keys. An event without a character is an
 // extended key by its scan code and shift state: function keys, cursor keys,
-// Ins and Del, alone or with Ctrl or Alt; with Ctrl and Alt both held, Alt
+// Ins and Del, alone or with Ctrl or Alt; or, for Esc, Enter, Backspace, Tab,
+// Space and Ctrl with a letter, which Wine may send without their character,
+// the keystroke of their virtual key. With Ctrl and Alt both held, Alt
 // wins, the BIOS's one rule (platform/keystrokes/pc_keystrokes.h). Shift,
 // Ctrl, Alt and the lock keys alone make no keystroke, nor does Ctrl-Break,
 // which comes as a signal.
@@ -24,6 +26,13 @@ inline constexpr uint32_t rightCtrlPressed = 0x0004;
 inline constexpr uint32_t leftCtrlPressed = 0x0008;
 inline constexpr uint32_t shiftPressed = 0x0010;
 inline constexpr uint32_t enhancedKey = 0x0100;
+
+// Virtual-key codes of the keys known without a character.
+inline constexpr uint16_t vkBack = 0x08;
+inline constexpr uint16_t vkTab = 0x09;
+inline constexpr uint16_t vkReturn = 0x0D;
+inline constexpr uint16_t vkEscape = 0x1B;
+inline constexpr uint16_t vkSpace = 0x20;
 
 // Virtual-key codes of the keys that make no keystroke alone.
 inline constexpr uint16_t vkCancel = 0x03;

@@ -10,7 +10,10 @@
 static_assert(winkeys::shiftPressed == SHIFT_PRESSED &&
               winkeys::leftAltPressed == LEFT_ALT_PRESSED &&
               winkeys::rightCtrlPressed == RIGHT_CTRL_PRESSED && winkeys::vkMenu == VK_MENU &&
-              winkeys::vkNumLock == VK_NUMLOCK && winkeys::vkRightMenu == VK_RMENU);
+              winkeys::vkNumLock == VK_NUMLOCK && winkeys::vkRightMenu == VK_RMENU &&
+              winkeys::vkBack == VK_BACK && winkeys::vkTab == VK_TAB &&
+              winkeys::vkReturn == VK_RETURN && winkeys::vkEscape == VK_ESCAPE &&
+              winkeys::vkSpace == VK_SPACE);
 
 namespace {
 
