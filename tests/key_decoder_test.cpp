@@ -25,6 +25,7 @@ TEST(KeyDecoder, TurnsSequencesIntoKeystrokes) {
   };
   const Case cases[] = {
       {"letters and Enter", "aZ\r", {0x1E61, 0x2C5A, 0x1C0D}},
+      {"line feed is Enter, Alt with it Alt-Enter", "\n\x1b\n\x1b\r", {0x1C0D, 0x1C00, 0x1C00}},
       {"Backspace as 127 and 8", std::string("\x7f\x08"), {0x0E08, 0x0E08}},
       {"Ctrl-C is a plain character", "\x03", {0x2E03}},
       {"Tab", "\t", {0x0F09}},

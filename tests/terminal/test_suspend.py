@@ -48,6 +48,15 @@ class Shell:
             time.sleep(0.05)
         raise AssertionError("%r not on the screen:\n%s" % (text, self.text()))
 
+    def wait_until(self, shown, what, timeout=10):
+        """Waits until shown(screen text) holds."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if shown(self.text()):
+                return
+            time.sleep(0.05)
+        raise AssertionError("not %s:\n%s" % (what, self.text()))
+
     def wait_file(self, name, timeout=10):
         return wait_for_file(os.path.join(self.folder, name), timeout, self.text)
 
@@ -104,20 +113,20 @@ class Suspend(unittest.TestCase):
         self.assertEqual(shell.wait_file("after"), shell.wait_file("before"))
         self.assertTrue(shell.cursor_visible())
 
-    def stop_and_resume(self, stop):
+    def stop_and_resume(self, stop, settings=""):
         """Types SPOT at the prompt, stops the program with stop(shell, pid),
         checks the terminal while stopped, brings it back with fg and ends
-        the run through the editor."""
+        the run through the editor; settings are shell commands run first."""
         shell = Shell()
         try:
             shell.wait_for("$")
-            shell.line("stty -g > before")
+            shell.line("%sstty -g > before" % settings)
             shell.wait_file("before")
             modes = shell.modes()
             shell.line("clear; %s" % PROGRAM)
             shell.wait_for(PROMPT.rstrip())
             shell.tmux("send-keys", "-l", "SPOT")
-            time.sleep(0.3)
+            shell.wait_for(PROMPT + "SPOT")
             pid = shell.program_pid()
             stop(shell, pid)
             shell.wait_stopped(pid)
@@ -126,11 +135,10 @@ class Suspend(unittest.TestCase):
             shell.line("stty -g > during")
             self.assertEqual(shell.wait_file("during"), shell.wait_file("before"))
             shell.line("fg")
-            time.sleep(0.5)
             # The screen is the model again: the prompt and what was typed.
+            shell.wait_until(lambda text: "Stopped" not in text, "the redrawn screen")
             screen = shell.text().split("\n")
             self.assertEqual(screen[7], PROMPT + "SPOT")
-            self.assertNotIn("Stopped", shell.text())
             # Raw mode is back: keys are not echoed twice and Enter ends the line.
             shell.tmux("send-keys", "-l", ".PET")
             shell.tmux("send-keys", "Enter")
@@ -146,6 +154,33 @@ class Suspend(unittest.TestCase):
         for stop in (signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU):
             with self.subTest(stop=stop.name):
                 self.stop_and_resume(lambda shell, pid, stop=stop: os.kill(pid, stop))
+
+    def test_the_suspend_character_stops_it(self):
+        # The terminal's suspend character, Ctrl-Z at a shell, and another
+        # one stty gives it: the stop a terminal user expects.
+        self.stop_and_resume(lambda shell, pid: shell.tmux("send-keys", "C-z"))
+        self.stop_and_resume(lambda shell, pid: shell.tmux("send-keys", "C-x"),
+                             settings="stty susp ^X; ")
+
+    def test_without_a_suspend_character_ctrl_z_is_a_keystroke(self):
+        shell = Shell()
+        try:
+            shell.wait_for("$")
+            shell.line("stty susp undef; clear; %s" % PROGRAM)
+            shell.wait_for(PROMPT.rstrip())
+            shell.tmux("send-keys", "-l", "SPOT")
+            shell.tmux("send-keys", "C-z")
+            # Ctrl-Z shows as its glyph in the name, and the run goes on.
+            shell.wait_for(PROMPT + "SPOT\u2192")
+            pid = shell.program_pid()
+            self.assertIn(shell.state(pid), ("R", "S"))
+            shell.tmux("send-keys", "BSpace")
+            shell.tmux("send-keys", "-l", ".PET")
+            shell.tmux("send-keys", "Enter")
+            shell.wait_for("Strike any key to close...")
+            self.assertIn("Searching for bitmap(s) in: SPOT.PET", shell.text())
+        finally:
+            shell.close()
 
     def test_resumed_in_the_background_stops_at_the_terminal(self):
         # bg lets it go on in the background, where taking the terminal

@@ -2,6 +2,7 @@
 key sequences (its terminfo entry, and what it sends that the entry does not
 list), read back from a terminal emulator library's screen."""
 
+import os
 import unittest
 
 from pty_support import PtyRun, require_pyte, terminfo_strings
@@ -132,6 +133,20 @@ class Keys(unittest.TestCase):
                 script = [b"ABCDE"] + [k[n] for n in beeping + silent] + [b"F"]
                 typed, raw = self.typed(term, script, bells=len(beeping))
                 self.assertEqual(typed, "ABCDEF", (beeping, silent))
+
+    def test_line_feed_is_enter(self):
+        # Ctrl-J, and the keypad Enter of terminals that send a line feed
+        # (alacritty), end the line as Enter does.
+        with PtyRun() as run:
+            run.wait_for(PROMPT.rstrip())
+            run.send(b"SPOT.PET")
+            run.wait_for(PROMPT + "SPOT.PET")
+            run.send(b"\n")
+            run.wait_for("Strike any key to close...")
+            self.assertIn(SEARCHING + "SPOT.PET", run.text())
+            self.assertNotIn("\u25d9", run.text())  # the glyph of 10
+            self.assertEqual(run.finish(), 0)
+            self.assertEqual(sorted(os.listdir(run.folder)), ["SPO2.BMP", "SPOT.BMP", "SPOT.PET"])
 
     def test_a_sequence_split_across_a_slow_link_is_one_key(self):
         with PtyRun() as run:

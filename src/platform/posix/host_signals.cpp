@@ -64,7 +64,7 @@ void onFatal(int signal) {
   raiseWithDefault(signal);
 }
 
-// A stop: from outside (SIGTSTP; Ctrl-Z is no signal in raw mode), or the
+// A stop: the terminal's suspend character or SIGTSTP from outside, or the
 // terminal's own when the process reads it, writes it or sets its mode from
 // the background (SIGTTIN, SIGTTOU). The terminal is as it was found while
 // stopped; the resume puts the run's modes back and redraws.

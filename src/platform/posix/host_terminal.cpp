@@ -49,10 +49,12 @@ void enterRawMode(int fd) {
   raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
   raw.c_oflag &= ~tcflag_t(ONLCR);  // line ends are written as they are meant
-  // Ctrl-C and Ctrl-Z are plain keys; Ctrl-\ keeps its SIGQUIT, the way out
-  // of an input that never ends.
+  // Ctrl-C is a plain key; Ctrl-\ keeps its SIGQUIT, the way out of an
+  // input that never ends. The terminal's suspend character (stty susp,
+  // normally Ctrl-Z) keeps its stop, as the terminal driver gives it at a
+  // shell: the stop puts the terminal back and the resume redraws. With
+  // stty susp undef Ctrl-Z is the PC's keystroke.
   raw.c_cc[VINTR] = _POSIX_VDISABLE;
-  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(fd, TCSANOW, &raw) == 0) {

@@ -37,9 +37,10 @@ uint16_t withAlt(uint16_t key) {
 uint16_t plainKey(uint8_t byte) {
   switch (byte) {
     case 13:
-      return enterKey;
     case 10:
-      return 0x1C0A;
+      // Line feed (Ctrl-J, alacritty's keypad Enter) is Enter, as readline
+      // takes it; the PC's keypad Enter is a carriage return too.
+      return enterKey;
     case 9:
       return 0x0F09;
     case 8:
@@ -90,6 +91,7 @@ uint16_t altKey(uint8_t byte) {
     case 8:
       return 0x0E00;  // Alt-Backspace
     case 13:
+    case 10:
       return 0x1C00;  // Alt-Enter
     default:
       break;

@@ -1,6 +1,6 @@
 // Terminal input bytes turned into PC keystrokes (scan code << 8 | character).
 //
-// Plain bytes are character keys (127 and 8 are Backspace). Escape sequences
+// Plain bytes are character keys (127 and 8 are Backspace, 10 is Enter as 13 is). Escape sequences
 // are looked up in one table of known sequences: the terminal's own (from
 // its terminfo entry, added at start) ahead of the built-in ones of xterm,
 // urxvt, st, the Linux console and PuTTY; where two keys send the same bytes,
