@@ -145,10 +145,35 @@ class TerminalKinds(unittest.TestCase):
     def test_without_background_colour_erase_cleared_cells_are_blanks(self):
         # GNU screen has no bce: the clear at the end is written as blanks in
         # the run's colours, never as an erase.
+        # The erase that follows is the end's, in the terminal's colours.
         raw = self.plain_run("screen")
         clear = raw.rindex(b"\x1b[37m\x1b[40m")
-        self.assertIn(b" " * 80, raw[clear:])
-        self.assertNotIn(b"\x1b[J", raw[raw.index(b"Strike any key"):])
+        end = raw.rindex(b"\x1b[J")
+        self.assertGreater(end, clear)
+        self.assertIn(b" " * 80, raw[clear:end])
+        self.assertIn(b"\x1b[m", raw[clear:end])  # sgr0 ahead of the erase
+        self.assertNotIn(b"\x1b[J", raw[raw.index(b"Strike any key"):end])
+
+    def test_the_end_leaves_the_terminals_own_colours(self):
+        # pyte's default colours are not the run's light grey on black: after
+        # the end every cell, and what is written after it, is in them, with
+        # background colour erase (xterm) and without (GNU screen).
+        cases = [("xterm-256color", []), ("screen", []), ("xterm-256color", ["SPOT.PET"])]
+        for term, args in cases:
+            with self.subTest(term=term, args=args):
+                with PtyRun(args, term=term) as run:
+                    if not args:
+                        run.wait_for(PROMPT.rstrip())
+                        run.send(b"SPOT.PET\r")
+                    run.wait_for("Strike any key to close...")
+                    self.assertEqual(run.screen.buffer[0][0].bg, "black")
+                    self.assertEqual(run.finish(), 0)
+                    os.write(run.slave, b"after\r\n")
+                    run.wait_for("after")
+                    self.assertEqual(run.text().strip(), "after")
+                    colours = {(cell.fg, cell.bg) for row in range(run.screen.lines)
+                               for cell in run.screen.buffer[row].values()}
+                    self.assertEqual(colours, {("default", "default")})
 
     def test_glyphs_in_the_locales_character_set(self):
         # Typed in the locale's set, shown in it: é, a box line, a square and

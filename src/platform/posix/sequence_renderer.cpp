@@ -124,4 +124,18 @@ void eraseRows(int top, int bottom) {
     eraseRow(row);
 }
 
+void eraseBlankEndInDefaultColours() {
+  const Strings& s = terminal.strings;
+  // Without run colours every erase already gave the terminal's own.
+  if (s.runColours.empty() || s.eraseBelow.empty()) return;
+  for (uint8_t cell : terminal.cells) {
+    if (cell != ' ') return;
+  }
+  terminal.output += s.resetColours;
+  terminal.coloursSet = false;
+  terminal.outputRow = 0;
+  moveTo(1, 1);
+  terminal.output += s.eraseBelow;
+}
+
 }  // namespace host

@@ -22,4 +22,9 @@ void scrollRowsUp(int top, int bottom);
 // The model's rows top to bottom are blank; the terminal follows.
 void eraseRows(int top, int bottom);
 
+// At the end, a blank model leaves the terminal cleared in its own colours
+// (sgr0, then the erase), not in the run's: what the shell writes after the
+// run shows as it would without it.
+void eraseBlankEndInDefaultColours();
+
 }  // namespace host

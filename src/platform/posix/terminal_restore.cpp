@@ -62,6 +62,7 @@ void restoreTerminal() {
   restoredBySignal = 0;
   if (!needsRestore) return;
   if (terminal.screenFd >= 0 && !terminal.strings.plain) {
+    eraseBlankEndInDefaultColours();
     terminal.output.append(restoreBytes, size_t(restoreLength));
     terminal.outputRow = 0;
     terminal.coloursSet = false;
