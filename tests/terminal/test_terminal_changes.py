@@ -5,6 +5,7 @@ every signal that ends the process."""
 import os
 import shutil
 import signal
+import time
 import unittest
 
 from pty_support import PtyRun, latin1_locale, require_pyte
@@ -50,6 +51,17 @@ def wrapping_at_once(raw, width):
     return ["".join(r).rstrip() for r in rows]
 
 
+def wait_for_rows(run, shown, timeout=10):
+    """Waits until shown(the screen's rows, without trailing blanks) holds."""
+    end = time.monotonic() + timeout
+    while True:
+        run.pump(0.05)
+        if shown([row.rstrip() for row in run.screen.display]):
+            return
+        if time.monotonic() > end:
+            raise AssertionError("not shown:\n%s" % run.text())
+
+
 class Resize(unittest.TestCase):
 
     def test_the_terminal_always_shows_the_model_clipped(self):
@@ -73,6 +85,8 @@ class Resize(unittest.TestCase):
             self.assertTrue(run.mode_restored())
 
     def test_rows_shrunk_below_the_text_never_overprint(self):
+        # Six rows, the prompt on the eighth: rows 3 to 8 show, the prompt
+        # at the bottom; grown again, the top rows.
         with PtyRun() as control:
             full = typing(control)[0]
         with PtyRun() as run:
@@ -80,10 +94,39 @@ class Resize(unittest.TestCase):
             run.resize(80, 6)
             run.pump(0.3)
             run.send(b"SPOTX.PET\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[3~", pause=0.3)
-            self.assertEqual(run.screen.display, full[:6])
+            self.assertEqual(run.screen.display, full[2:8])
             run.resize(80, 25)
             run.pump(0.3)
             self.assertEqual(run.screen.display, full)
+
+    def test_a_short_window_keeps_the_prompt_in_view(self):
+        # Shrunk to 9 rows after two "Redo from start", the prompt on row 14:
+        # the rows up to it show, and follow it as the next line goes on;
+        # grown again, the model from its top row.
+        with PtyRun() as run:
+            run.wait_for(PROMPT.rstrip())
+            for n in range(2):
+                run.send(b"a,b\r")
+                wait_for_rows(run, lambda rows: rows.count("Redo from start") == n + 1
+                              and rows[10 + 3 * n] == PROMPT.rstrip())
+            full = [row.rstrip() for row in run.screen.display]
+            self.assertEqual(full[13], PROMPT.rstrip())
+            run.resize(80, 9)
+            wait_for_rows(run, lambda rows: rows == full[5:14])
+            self.assertEqual(run.screen.cursor.y, 8)
+            run.send(b"SPOT")
+            wait_for_rows(run, lambda rows: rows[8] == PROMPT + "SPOT")
+            # Another "Redo from start" moves the view on with the prompt.
+            run.send(b",x\r")
+            wait_for_rows(run, lambda rows: rows[6:9] == ["", "Redo from start", PROMPT.rstrip()])
+            run.resize(80, 25)
+            wait_for_rows(run, lambda rows: rows[0] == full[0])
+            rows = [row.rstrip() for row in run.screen.display]
+            self.assertEqual(rows[:14], full[:13] + [PROMPT + "SPOT,x"])
+            self.assertEqual(rows[14:17], ["", "Redo from start", PROMPT.rstrip()])
+            run.send(b"SPOT.PET\r")
+            run.wait_for("Strike any key to close...")
+            self.assertEqual(run.finish(), 0)
 
 
 class TerminalKinds(unittest.TestCase):

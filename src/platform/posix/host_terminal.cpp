@@ -183,6 +183,7 @@ void flushScreen() {
 void redrawAfterResize() {
   if (terminal.screenFd < 0 || terminal.strings.plain || needsRestore == 0) return;
   readShownSize();
+  followCursor();
   prepareRestoreBytes();
   prepareCursorBytes();
   redraw();
@@ -200,6 +201,7 @@ void resumeTerminal() {
   if (terminal.strings.plain) return;
   terminal.output += terminal.strings.keypadOn;
   readShownSize();
+  followCursor();
   prepareRestoreBytes();
   prepareCursorBytes();
   redraw();
@@ -271,9 +273,12 @@ void setCursor(uint16_t row, uint16_t column) {
   terminal.modelRow = row;
   terminal.modelColumn = column;
   if (terminal.screenFd < 0) return;
+  bool viewMoved = !terminal.strings.plain && host::followCursor();
   host::prepareCursorBytes();
   if (terminal.strings.plain) {
     if (row >= 1 && row <= terminal.rows) host::plainMoveTo(row, column);
+  } else if (viewMoved) {
+    host::redraw();
   } else {
     host::placeCursor();
   }

@@ -34,18 +34,27 @@ void setScrollRegion(int top, int bottom) {
 }
 
 int regionBottom() {
-  int bottom = terminal.rows - 1;
+  int bottom = shownRowOf(terminal.rows - 1);
   return bottom < terminal.shownRows ? bottom : terminal.shownRows;
+}
+
+bool followCursor() {
+  int top = terminal.modelRow - terminal.shownRows + 1;
+  if (top < 1) top = 1;
+  if (top == terminal.viewTop) return false;
+  terminal.viewTop = top;
+  return true;
 }
 
 // Draws one cell of the model where the terminal shows it.
 void drawCell(int row, int column) {
-  if (row > terminal.shownRows || column > terminal.shownColumns) return;
-  if (terminal.strings.lastCellScrolls && row == terminal.shownRows &&
+  int shown = shownRowOf(row);
+  if (shown < 1 || shown > terminal.shownRows || column > terminal.shownColumns) return;
+  if (terminal.strings.lastCellScrolls && shown == terminal.shownRows &&
       column == terminal.shownColumns) {
     return;  // writing there would scroll the whole terminal
   }
-  moveTo(row, column);
+  moveTo(shown, column);
   setColours();
   putGlyph(cellAt(row, column));
   ++terminal.outputColumn;
@@ -56,10 +65,11 @@ namespace {
 
 // A row of the model's blanks, erased in the run's colours.
 void eraseRow(int row) {
-  if (row > terminal.shownRows) return;
+  int shown = shownRowOf(row);
+  if (shown < 1 || shown > terminal.shownRows) return;
   setColours();
   if (terminal.strings.backgroundErase && !terminal.strings.eraseLine.empty()) {
-    moveTo(row, 1);
+    moveTo(shown, 1);
     terminal.output += terminal.strings.eraseLine;
     return;
   }
@@ -82,8 +92,9 @@ void redraw() {
   terminal.outputRow = 0;
   moveTo(1, 1);
   terminal.output += s.eraseBelow;  // also what lies beyond the model
-  int lastRow = terminal.rows < terminal.shownRows ? terminal.rows : terminal.shownRows;
-  for (int row = 1; row <= lastRow; ++row) {
+  int lastRow = terminal.viewTop + terminal.shownRows - 1;
+  if (lastRow > terminal.rows) lastRow = terminal.rows;
+  for (int row = terminal.viewTop; row <= lastRow; ++row) {
     for (int column = 1; column <= shownWidth(); ++column)
       drawCell(row, column);
   }
@@ -93,9 +104,10 @@ void redraw() {
 
 void scrollRowsUp(int top, int bottom) {
   bool usualRegion = top == 1 && bottom == terminal.rows - 1;
-  if (terminal.strings.scrollRegion.empty() || bottom > terminal.shownRows) {
-    // The terminal cannot scroll these rows alone, or shows them cut: they
-    // are drawn again.
+  if (terminal.strings.scrollRegion.empty() || bottom > terminal.shownRows ||
+      terminal.viewTop != 1) {
+    // The terminal cannot scroll these rows alone, or shows them cut or
+    // moved: they are drawn again.
     for (int row = top; row <= bottom; ++row) {
       for (int column = 1; column <= shownWidth(); ++column)
         drawCell(row, column);

@@ -1,6 +1,8 @@
 // Drawing the model on a terminal with cursor addressing, in the terminal's
 // own strings: cells where the terminal shows them, clipped to its size now,
-// scrolling by its scrolling region where it has one.
+// scrolling by its scrolling region where it has one. A terminal with fewer
+// rows than the model shows its top rows, or, when the cursor's row is below
+// them, the rows that end with it.
 #pragma once
 
 namespace host {
@@ -10,6 +12,11 @@ void placeCursor();
 
 // The usual scrolling region: every row but the last, as far as shown.
 int regionBottom();
+
+// Moves the view to keep the cursor's row shown on a terminal with fewer
+// rows than the model, back to the top rows when it has enough; true when
+// the view moved and the terminal must be drawn again.
+bool followCursor();
 void setScrollRegion(int top, int bottom);
 
 // The whole model again, clipped to the terminal's size now.

@@ -54,6 +54,9 @@ struct Terminal {
   std::vector<uint8_t> cells;  // the model's characters, row by row
   int modelRow = 1;
   int modelColumn = 1;
+  // The model's row on the terminal's first: 1 unless the terminal has fewer
+  // rows than the cursor's, when the rows that end with the cursor's show.
+  int viewTop = 1;
   bool cursorVisible = true;
   std::string output;
   int outputRow = 0;  // where the terminal's cursor stands; 0 when unknown
@@ -72,9 +75,17 @@ inline uint8_t& cellAt(int row, int column) {
   return terminal.cells[size_t((row - 1) * terminal.columns + (column - 1))];
 }
 
+// The terminal's row where a model row shows (outside 1 to shownRows: not
+// shown).
+inline int shownRowOf(int modelRow) {
+  return modelRow - terminal.viewTop + 1;
+}
+
 // The model's cursor, clipped to the terminal's size now.
 inline int shownCursorRow() {
-  return terminal.modelRow < terminal.shownRows ? terminal.modelRow : terminal.shownRows;
+  int row = shownRowOf(terminal.modelRow);
+  if (row < 1) return 1;
+  return row < terminal.shownRows ? row : terminal.shownRows;
 }
 
 inline int shownCursorColumn() {
