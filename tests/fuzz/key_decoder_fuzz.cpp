@@ -1,7 +1,8 @@
 // The key decoder on any terminal input: what has begun never outgrows its
 // room, no byte becomes more than two keys, input without ESC is one key per
-// byte with that byte as its character, and after the end of the input the
-// decoder is ready again: an arrow key's sequence is then that key alone.
+// byte with that byte as its character (Backspace's 8 for 127, Enter's 13 for
+// a line feed), and after the end of the input the decoder is ready again:
+// an arrow key's sequence is then that key alone.
 #include <cstdint>
 #include <deque>
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[i] == 0x1B) escapeSeen = true;
     if (!escapeSeen) {
       fuzzCheck(keys.size() == before + 1, "a plain byte is one key");
-      uint8_t character = data[i] == 127 ? 8 : data[i];
+      uint8_t character = data[i] == 127 ? 8 : data[i] == 10 ? 13 : data[i];
       fuzzCheck(uint8_t(keys.back()) == character, "the key's character is the byte");
     }
   }

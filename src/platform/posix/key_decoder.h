@@ -1,11 +1,12 @@
 // Terminal input bytes turned into PC keystrokes (scan code << 8 | character).
 //
-// Plain bytes are character keys (127 and 8 are Backspace, 10 is Enter as 13 is). Escape sequences
-// are looked up in one table of known sequences: the terminal's own (from
-// its terminfo entry, added at start) ahead of the built-in ones of xterm,
-// urxvt, st, the Linux console and PuTTY; where two keys send the same bytes,
-// the first entry, the unmodified key, wins. Sequences the table does not
-// hold are parsed as CSI and SS3 with xterm modifier parameters and urxvt's
+// Plain bytes are character keys (127 and 8 are Backspace; 10, a line feed,
+// is Enter as 13 is). Escape sequences are looked up in one table of known
+// sequences: the terminal's own (from its terminfo entry, added at start)
+// ahead of the built-in ones of xterm, urxvt, st, the Linux console and
+// PuTTY; where two keys send the same bytes, the first entry, the unmodified
+// key, wins. Sequences the table does not hold are parsed as CSI and SS3
+// with xterm modifier parameters and urxvt's
 // $ ^ @ suffixes. ESC and one more byte is Alt with that key, and ESC
 // before a sequence Alt with its key: the PC's Alt keystroke, none where the
 // PC has none. With Ctrl and Alt both held, Alt wins, the BIOS's one rule

@@ -12,12 +12,12 @@ void placeCursor();
 
 // The usual scrolling region: every row but the last, as far as shown.
 int regionBottom();
+void setScrollRegion(int top, int bottom);
 
 // Moves the view to keep the cursor's row shown on a terminal with fewer
 // rows than the model, back to the top rows when it has enough; true when
 // the view moved and the terminal must be drawn again.
 bool followCursor();
-void setScrollRegion(int top, int bottom);
 
 // The whole model again, clipped to the terminal's size now.
 void redraw();
