@@ -1,0 +1,518 @@
+// The block scan, written once over the primitives each kernel supplies
+// (marker_blocks.cpp: plain C++; marker_blocks_x86.cpp: SSE2, AVX2, AVX-512).
+//
+// A block is 64 bytes; a mask holds one bit per byte of a block.
+//
+// Where attempts start. Position j starts an attempt unless an attempt that
+// started earlier is still open there, and at most three earlier positions
+// can hold such an attempt, each with its own prefix of the marker ending
+// at j - 1:
+//   link1 at j: byte j-1 is 136
+//   link2 at j: bytes j-2, j-1 are 136, 53
+//   link3 at j: bytes j-3 .. j-1 are 136, 53, 0
+// The three exclude each other (byte j-1 differs), and the attempt is open
+// at j exactly when its 136 started one. Only 136s begin links, so the
+// starts among the 136s decide everything. The 136s that a link reaches are
+// chained; the others are roots, and every root is a start. The 136s from
+// one root up to the next form a chain in byte order, and along it the
+// starts alternate from the root: a 136 is a start when the count of 136s
+// from its root to it is odd. With P the running parity of the 136s, the
+// starts are ~(P ^ G), G being P at the chain's root, spread over the chain
+// by one addition that carries through the positions that are no root. A
+// marker ends at j when bytes j-3 .. j are 136 53 0 0 and that 136 starts.
+//
+// Dense bytes go a group of blocks at a time, one block to each 64-bit lane
+// of a vector (Lanes below), the starts of all of them worked out at once.
+// The chain still open at a block's end reaches into the next block as one
+// bit; the blocks of a group pass it on in a few steps over a few bits, and
+// only that step and what follows from it wait for the group before.
+//
+// Most bytes of most inputs need less. Where no 136 is followed by 136 or
+// 53, every 136 starts an attempt that fails on the next byte, and that
+// byte is no 136: taking it as an attempt of its own gives the same. Such
+// stretches go to the kernel's plain test, a stretch at a time; the bytes
+// before the first 136 go to memchr, and so do long stretches without a 136
+// where the kernel's test tells those apart. A block with a 136 or two is
+// done attempt by attempt from its 136s. Where the bytes at hand end, the
+// attempt still open is left to the reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "extract/marker_blocks.h"
+
+namespace blockscan {
+
+constexpr size_t blockLength = 64;
+constexpr uint8_t markerBytes[4] = {136, 53, 0, 0};
+constexpr uint64_t allBits = ~uint64_t(0);
+
+// mask is not 0. In halves, so that 32-bit targets need no library call.
+inline unsigned lowestBit(uint64_t mask) {
+  uint32_t low = uint32_t(mask);
+  if (low != 0) return unsigned(__builtin_ctz(low));
+  return 32 + unsigned(__builtin_ctz(uint32_t(mask >> 32)));
+}
+
+// Bit i: the parity of bits 0 to i, for a word or for each lane of a vector.
+template <typename T>
+[[gnu::always_inline]] inline T prefixXor(T x) {
+  for (unsigned shift = 1; shift < 64; shift *= 2)
+    x = x ^ x << shift;
+  return x;
+}
+
+// The kernels' byte vectors, in the chunks their compares take: the mask of
+// a block's bytes equal to value, and whether two spans of bytes are equal.
+template <typename K>
+[[gnu::always_inline]] inline uint64_t bytesMask(const uint8_t* bytes, uint8_t value) {
+  uint64_t mask = 0;
+  for (unsigned i = 0; i < blockLength; i += sizeof(typename K::Bytes))
+    mask |= uint64_t(K::bitsOf(K::equal(K::load(bytes + i), value))) << i;
+  return mask;
+}
+
+template <typename K>
+[[gnu::always_inline]] inline bool sameBytes(const uint8_t* a, const uint8_t* b, size_t length) {
+  typename K::Bytes differ = K::load(a) ^ K::load(b);
+  for (size_t i = sizeof(differ); i < length; i += sizeof(differ))
+    differ = differ | (K::load(a + i) ^ K::load(b + i));
+  return K::isZero(differ);
+}
+
+// What a stretch of K::stretch bytes holds, with no branch: plainBit when
+// no 136 among them is followed by 136 or 53 (the byte after the stretch
+// is read), no136Bit when none of them is 136.
+constexpr unsigned plainBit = 1, no136Bit = 2;
+
+template <typename K>
+[[gnu::always_inline]] inline unsigned plainBitsOf(const uint8_t* bytes) {
+  typename K::Bytes linked = {}, any = {};
+  for (unsigned i = 0; i < K::stretch; i += sizeof(linked)) {
+    typename K::Bytes is136 = K::equal(K::load(bytes + i), 136), next = K::load(bytes + i + 1);
+    any = any | is136;
+    linked = linked | (is136 & (K::equal(next, 136) | K::equal(next, 53)));
+  }
+  return unsigned(K::isZero(linked)) * plainBit + unsigned(K::isZero(any)) * no136Bit;
+}
+
+// The lanes of a group's masks: N, a 64-bit word or a vector of them. The
+// bit operations are the language's; each kernel's Lanes supply the rest
+// (lanes, fromBefore, fromAfter, runningParity, highBits, nonzeroLanes,
+// lanesOf, lastLane).
+template <typename N>
+struct LaneBits {
+  N v;
+};
+#define WEXAIMGR_LANE_OPERATOR(op)                                                      \
+  template <typename N>                                                                 \
+  [[gnu::always_inline]] inline LaneBits<N> operator op(LaneBits<N> a, LaneBits<N> b) { \
+    return {a.v op b.v};                                                                \
+  }
+WEXAIMGR_LANE_OPERATOR(&)
+WEXAIMGR_LANE_OPERATOR(|)
+WEXAIMGR_LANE_OPERATOR(^)
+WEXAIMGR_LANE_OPERATOR(+)
+#undef WEXAIMGR_LANE_OPERATOR
+template <typename N>
+[[gnu::always_inline]] inline LaneBits<N> operator~(LaneBits<N> a) {
+  return {~a.v};
+}
+template <typename N>
+[[gnu::always_inline]] inline LaneBits<N> operator<<(LaneBits<N> a, unsigned n) {
+  return {a.v << n};
+}
+template <typename N>
+[[gnu::always_inline]] inline LaneBits<N> operator>>(LaneBits<N> a, unsigned n) {
+  return {a.v >> n};
+}
+template <typename N>
+[[gnu::always_inline]] inline LaneBits<N> plusOne(LaneBits<N> a) {
+  return {a.v + 1};
+}
+
+// One block to a group, in a word: every kernel's lanes for its last blocks,
+// and the portable and SSE2 kernels' only ones.
+struct WordLanes {
+  using Vector = LaneBits<uint64_t>;
+  static constexpr unsigned lanes = 1;
+  static Vector fromBefore(Vector, uint64_t last) { return {last}; }
+  static Vector fromAfter(Vector) { return {0}; }
+  static Vector runningParity(Vector a) { return prefixXor(a); }
+  static unsigned highBits(Vector a) { return unsigned(a.v >> 63); }
+  static unsigned nonzeroLanes(Vector a) { return a.v != 0; }
+  static Vector lanesOf(unsigned bits) { return {0 - uint64_t(bits & 1)}; }
+  static uint64_t lastLane(Vector a) { return a.v; }
+};
+
+// The three masks of a group's blocks, one per lane. Stored two groups ahead
+// of their use: moving them from the compares into vector lanes through
+// memory is cheap then.
+template <typename L>
+struct GroupMasks {
+  alignas(64) uint64_t of136[L::lanes];
+  alignas(64) uint64_t of53[L::lanes];
+  alignas(64) uint64_t of0[L::lanes];
+};
+
+template <typename K, typename L>
+[[gnu::always_inline]] inline void storeMasks(const uint8_t* bytes, GroupMasks<L>& masks) {
+  for (unsigned i = 0; i < L::lanes; ++i) {
+    masks.of136[i] = K::blockMask(bytes + blockLength * i, 136);
+    masks.of53[i] = K::blockMask(bytes + blockLength * i, 53);
+    masks.of0[i] = K::blockMask(bytes + blockLength * i, 0);
+  }
+}
+
+template <typename L>
+[[gnu::always_inline]] inline typename L::Vector lanesAt(const uint64_t* at) {
+  typename L::Vector a;
+  __builtin_memcpy(&a.v, at, sizeof(a.v));
+  return a;
+}
+
+// Bit j of the result is bit j - n of x, the bits below 0 from before
+// (bit 63 - k of before is bit -1 - k); and bit j + n, from after.
+template <unsigned n, typename V>
+[[gnu::always_inline]] inline V shiftedUp(V x, V before) {
+  return x << n | before >> (64 - n);
+}
+template <unsigned n, typename V>
+[[gnu::always_inline]] inline V shiftedDown(V x, V after) {
+  return x >> n | after << (64 - n);
+}
+
+// What a group gives before the chain open into it is known.
+template <typename L>
+struct ResolvedGroup {
+  typename L::Vector e136;
+  typename L::Vector parityFromRoot;  // P ^ G, as if no chain reached into the group
+  typename L::Vector firstRun;        // the positions before a block's first root
+  typename L::Vector markerAt;        // 136 53 0 0 from here, into the next block too
+  unsigned chainOut;                  // per block: the chain open out of it, and
+  unsigned passes;                    // whether the chain into the group reaches it
+  unsigned linked;                    // per block: whether a 136 is followed by 136 or 53
+};
+
+// last136, last53, last0: the masks of the block before the group.
+template <typename L>
+[[gnu::always_inline]] inline void resolveGroup(const GroupMasks<L>& masks, uint64_t last136,
+                                                uint64_t last53, uint64_t last0,
+                                                ResolvedGroup<L>& group) {
+  using V = typename L::Vector;
+  V e136 = lanesAt<L>(masks.of136), e53 = lanesAt<L>(masks.of53), e0 = lanesAt<L>(masks.of0);
+  V before136 = L::fromBefore(e136, last136), before53 = L::fromBefore(e53, last53);
+  V by1is136 = shiftedUp<1>(e136, before136), by1is53 = shiftedUp<1>(e53, before53);
+  V link12 = by1is136 | (shiftedUp<2>(e136, before136) & by1is53);
+  V link3 = shiftedUp<3>(e136, before136) & shiftedUp<2>(e53, before53) &
+            shiftedUp<1>(e0, L::fromBefore(e0, last0));
+  V noRoot = link12 | link3 | ~e136;
+  V parity = L::runningParity(e136);
+  V spread = noRoot + ((parity & ~noRoot) << 1 & noRoot);
+  group.e136 = e136;
+  group.parityFromRoot = parity ^ ((parity & ~noRoot) | (noRoot & ~spread));
+  group.firstRun = noRoot & ~plusOne(noRoot);
+  V after0 = L::fromAfter(e0);
+  group.markerAt = shiftedDown<1>(e53, L::fromAfter(e53)) & shiftedDown<2>(e0, after0) &
+                   shiftedDown<3>(e0, after0);
+  group.linked = L::nonzeroLanes(by1is136 & (e136 | e53));
+  // The chain out of block i is h_i ^ (f_i & the chain into it): composed
+  // over the blocks, from the chain into the group.
+  unsigned out = L::highBits(group.parityFromRoot), through = L::highBits(group.firstRun);
+  for (unsigned step = 1; step < L::lanes; step *= 2) {
+    out ^= through & out << step;
+    through &= through << step | ((1u << step) - 1);
+  }
+  group.chainOut = out;
+  group.passes = through;
+}
+
+// What a group hands the next: how many of the marker's bytes the attempt
+// still open at its end has matched (0: none is open), and whether the
+// chain open at its end makes the next 136 a start.
+struct Carry {
+  unsigned matched;
+  unsigned chain;
+};
+
+inline bool operator==(Carry a, Carry b) {
+  return a.matched == b.matched && a.chain == b.chain;
+}
+
+// The bits of a block's first bytes that finish the open attempt, by how
+// many bytes it has matched: those of53 must be 53, those of0 must be 0
+// (nothing finishes when none is open: no byte is both).
+struct MarkerRest {
+  uint64_t of53, of0;
+};
+constexpr MarkerRest markerRests[4] = {{1, 1}, {1, 6}, {0, 3}, {0, 1}};
+
+// The attempt open at a block's end, from its starts, 53s and 0s.
+inline unsigned matchedAtEnd(uint64_t starts, uint64_t e53, uint64_t e0) {
+  uint64_t pair = e53 >> 1;  // a 53 after the byte
+  uint64_t open = starts & (uint64_t(1) << 63 | (pair & uint64_t(1) << 62) |
+                            (pair & e0 >> 2 & uint64_t(1) << 61));
+  return open == 0 ? 0 : 64 - lowestBit(open);
+}
+
+// Whether the block at from and the length bytes after it repeat the ones
+// distance before: the first block on its own, which differs in most
+// dense bytes that do not repeat.
+template <typename K>
+[[gnu::always_inline]] inline bool repeatsBytes(const uint8_t* from, size_t length,
+                                                size_t distance) {
+  return sameBytes<K>(from, from - distance, blockLength) &&
+         sameBytes<K>(from + blockLength, from + blockLength - distance, length);
+}
+
+// Where the dense groups leave the scan: found, with the marker's end, or
+// not, with where the next attempt starts and the next block to look at.
+struct DenseEnd {
+  bool found;
+  size_t at;
+  size_t base;
+};
+
+// Whole groups of blocks from base on while their bytes stay dense; bytes
+// [base, base + skipped) were taken by an attempt made before. A group that
+// repeats one already resolved (the group before, or the one three before,
+// and the block before each), with the same carry into it, ends the same
+// way: no marker, and that group's carry out. Bytes that repeat every 1, 2,
+// 3, 4, 6, 8, 12 ... bytes need no more than that.
+template <typename K, typename L>
+[[gnu::always_inline]] inline DenseEnd denseGroups(const uint8_t* bytes, size_t count, size_t base,
+                                                   size_t skipped) {
+  constexpr size_t length = L::lanes * blockLength;
+  constexpr unsigned allLanes = (1u << L::lanes) - 1, lastLane = L::lanes - 1;
+  const size_t firstBase = base;
+  GroupMasks<L> masks[3];
+  ResolvedGroup<L> group, following;
+  Carry carry = {0, 0}, carriedInto[3] = {};  // into the last three groups
+  unsigned known = 0;                         // how many of those stand for groups after the first
+  bool resolved = false;
+  for (unsigned at = 0; count - base >= length; base += length) {
+    Carry carryIn = carry;
+    bool repeats = false;
+    const uint8_t* from = bytes + base - blockLength;
+    if (known >= 1 && carry == carriedInto[0] && repeatsBytes<K>(from, length, length)) {
+      repeats = true;
+    } else if (known >= 3 && carry == carriedInto[2] && repeatsBytes<K>(from, length, 3 * length)) {
+      carry = carriedInto[1];
+      repeats = true;
+    }
+    carriedInto[2] = carriedInto[1];
+    carriedInto[1] = carriedInto[0];
+    carriedInto[0] = carryIn;
+    known += known < 3 && base != firstBase ? 1 : 0;
+    if (repeats) {
+      resolved = false;
+      continue;
+    }
+    unsigned next = at == 2 ? 0 : at + 1;
+    if (!resolved) {  // the first group, or the first after repeats
+      storeMasks<K, L>(bytes + base, masks[at]);
+      uint64_t last[3] = {};
+      if (base == firstBase) {
+        masks[at].of136[0] &= allBits << skipped;
+      } else {
+        for (unsigned i = 0; i < 3; ++i)
+          last[i] = K::blockMask(from, markerBytes[i]);
+      }
+      if (count - base >= 2 * length) storeMasks<K, L>(bytes + base + length, masks[next]);
+      resolveGroup<L>(masks[at], last[0], last[1], last[2], group);
+      resolved = true;
+    }
+    if (count - base >= 3 * length)
+      storeMasks<K, L>(bytes + base + 2 * length, masks[next == 2 ? 0 : next + 1]);
+    const GroupMasks<L>& these = masks[at];
+    if (count - base >= 2 * length)
+      resolveGroup<L>(masks[next], these.of136[lastLane], these.of53[lastLane], these.of0[lastLane],
+                      following);
+    MarkerRest rest = markerRests[carry.matched];
+    if ((these.of53[0] & rest.of53) == rest.of53 && (these.of0[0] & rest.of0) == rest.of0)
+      return {true, base + 4 - carry.matched, base};
+    unsigned out = (group.chainOut ^ (group.passes & (0u - carry.chain))) & allLanes;
+    unsigned into = (out << 1 | carry.chain) & allLanes;  // per block: the chain into it
+    typename L::Vector starts =
+        group.e136 & ~(group.parityFromRoot ^ (group.firstRun & L::lanesOf(into)));
+    typename L::Vector markers = starts & group.markerAt;
+    if (L::nonzeroLanes(markers) != 0) {
+      alignas(64) uint64_t ends[L::lanes];
+      __builtin_memcpy(ends, &markers.v, sizeof(ends));
+      unsigned block = unsigned(__builtin_ctz(L::nonzeroLanes(markers)));
+      return {true, base + blockLength * block + lowestBit(ends[block]) + 4, base};
+    }
+    carry = {matchedAtEnd(L::lastLane(starts), these.of53[lastLane], these.of0[lastLane]),
+             out >> lastLane & 1};
+    // Back to the cheaper steps once no 136 is followed by 136 or 53 and
+    // nothing is open.
+    if ((group.linked | carry.matched) == 0) return {false, base + length, base + length};
+    group = following;
+    at = next;
+  }
+  return {false, base - carry.matched, base};
+}
+
+enum class Attempt : uint8_t { Failed, Found, RunsPast };
+
+// The attempt that starts with the 136 at bytes[at]; next: where the next
+// attempt starts (Failed) or the marker's end (Found).
+inline Attempt attemptAt(const uint8_t* bytes, size_t count, size_t at, size_t& next) {
+  for (size_t i = 1; i < 4; ++i) {
+    if (at + i >= count) return Attempt::RunsPast;
+    if (bytes[at + i] != markerBytes[i]) {
+      next = at + i + 1;
+      return Attempt::Failed;
+    }
+  }
+  next = at + 4;
+  return Attempt::Found;
+}
+
+// The attempts from start to count, one by one, each from the next 136.
+inline MarkerBlocksEnd attemptsOneByOne(const uint8_t* bytes, size_t count, size_t start) {
+  while (start < count) {
+    size_t at = start;
+    if (bytes[at] != markerBytes[0]) {  // runs of 136s need no call
+      const void* next136 = __builtin_memchr(bytes + at, markerBytes[0], count - at);
+      if (next136 == nullptr) break;
+      at = size_t(static_cast<const uint8_t*>(next136) - bytes);
+    }
+    switch (attemptAt(bytes, count, at, start)) {
+      case Attempt::Found:
+        return {true, start};
+      case Attempt::RunsPast:
+        return {false, at};
+      case Attempt::Failed:
+        break;
+    }
+  }
+  return {false, count};
+}
+
+// The attempts from the 136s of mask, one by one, from start on; false when
+// one was found or runs past count, with end set. start becomes where the
+// next attempt starts.
+inline bool attemptsFrom136s(const uint8_t* bytes, size_t count, size_t base, uint64_t mask,
+                             size_t& start, MarkerBlocksEnd& end) {
+  while (mask != 0) {
+    size_t at = base + lowestBit(mask);
+    switch (attemptAt(bytes, count, at, start)) {
+      case Attempt::Found:
+        end = {true, start};
+        return false;
+      case Attempt::RunsPast:
+        end = {false, at};
+        return false;
+      case Attempt::Failed:
+        break;
+    }
+    size_t past = start - base;
+    mask = past >= blockLength ? 0 : mask & (allBits << past);
+  }
+  return true;
+}
+
+inline bool atMostTwoBits(uint64_t mask) {
+  mask &= mask - 1;
+  return (mask & (mask - 1)) == 0;
+}
+
+// The scan, over the primitives of kernel K: blockMask, plainBits and
+// stretch, the byte vectors of sameBytes, and Lanes, its groups' lanes.
+template <typename K>
+[[gnu::always_inline]] inline MarkerBlocksEnd scanWith(const uint8_t* bytes, size_t count) {
+  MarkerBlocksEnd end = {false, count};
+  // Each byte before the first 136 is an attempt of its own. start: where
+  // the next attempt starts.
+  const void* first136 = count == 0 ? nullptr : __builtin_memchr(bytes, 136, count);
+  if (first136 == nullptr) return end;
+  size_t start = size_t(static_cast<const uint8_t*>(first136) - bytes);
+  uint8_t last[blockLength];
+  unsigned withoutA136 = 0;  // plain stretches in a row that held no 136
+  // The end of the last stretch that failed the test: its blocks are not
+  // tested again, but gone through one by one.
+  size_t stretchFailedBefore = 0;
+  for (size_t base = start;; base += blockLength) {
+    // An attempt still open at the end of the block before.
+    if (start < base) {
+      switch (attemptAt(bytes, count, start, start)) {
+        case Attempt::Found:
+          return {true, start};
+        case Attempt::RunsPast:
+          return {false, start};
+        case Attempt::Failed:
+          break;
+      }
+    }
+    if (base >= count) return end;
+    // Plain stretches, K::stretch bytes at a time; after 2 KiB without a
+    // 136, memchr finds the next one, every byte before it an attempt of
+    // its own. The test reads the byte after the stretch: a stretch that
+    // ends where the bytes do is left to the blocks.
+    if (start == base && base >= stretchFailedBefore) {
+      for (;;) {
+        if (withoutA136 * K::stretch >= 2048) {
+          withoutA136 = 0;
+          const void* next136 = __builtin_memchr(bytes + base, 136, count - base);
+          if (next136 == nullptr) return end;
+          base = size_t(static_cast<const uint8_t*>(next136) - bytes);
+        }
+        if (count - base <= K::stretch) break;
+        unsigned plain = K::plainBits(bytes + base);
+        if ((plain & plainBit) == 0) {
+          stretchFailedBefore = base + K::stretch;
+          break;
+        }
+        withoutA136 = (withoutA136 + 1) * (plain >> 1);
+        base += K::stretch;
+      }
+      start = base;
+    }
+    // The last bytes go into a block filled up with zeros; only the bytes
+    // before count are looked at.
+    const uint8_t* block = bytes + base;
+    size_t length = count - base;
+    bool tail = length < blockLength;
+    if (tail) {
+      for (size_t i = 0; i < blockLength; ++i)
+        last[i] = i < length ? block[i] : 0;
+      block = last;
+    } else {
+      length = blockLength;
+    }
+    size_t skipped = start - base;  // 0 to 3: bytes of the attempt made above
+    uint64_t e136 = K::blockMask(block, 136) & (allBits << skipped);
+    uint64_t e53 = K::blockMask(block, 53);
+    // Most blocks: no 136 is followed by 136 or 53, and none is among the
+    // last three bytes. Each 136 is then a start whose attempt fails on the
+    // next byte.
+    uint64_t late = e136 >> (length < 3 ? 0 : length - 3);
+    if ((e136 & (e136 | e53) >> 1) == 0 && late == 0) {
+      if (tail) return end;
+      start = base + blockLength;
+      continue;
+    }
+    if (atMostTwoBits(e136)) {
+      if (!attemptsFrom136s(bytes, count, base, e136, start, end)) return end;
+      if (tail) return {false, count};
+      if (start < base + blockLength) start = base + blockLength;
+      continue;
+    }
+    // Dense last bytes: attempt by attempt.
+    if (tail) return attemptsOneByOne(bytes, count, start);
+    // Dense blocks: in groups while a whole group is at hand, then a block
+    // to a group.
+    DenseEnd run;
+    if (K::Lanes::lanes > 1 && count - base >= K::Lanes::lanes * blockLength)
+      run = denseGroups<K, typename K::Lanes>(bytes, count, base, skipped);
+    else
+      run = denseGroups<K, WordLanes>(bytes, count, base, skipped);
+    if (run.found) return {true, run.at};
+    start = run.at;
+    base = run.base - blockLength;  // the loop steps to run.base
+  }
+}
+
+}  // namespace blockscan

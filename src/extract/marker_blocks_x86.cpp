@@ -1,0 +1,247 @@
+// The block scan's x86 kernels: the primitives of marker_blocks_steps.h in
+// SSE2, AVX2 and AVX-512, and the choice among them.
+#include "extract/marker_blocks_x86.h"
+
+#ifdef WEXAIMGR_X86_BLOCKS
+
+#include <emmintrin.h>
+
+// GCC 12 warns of the undefined vector that some AVX-512 intrinsics pass
+// for the lanes they leave alone, which are none here; and of vectors that
+// the steps, built for no vector extension of their own, would pass to the
+// kernels' functions by another convention: every one of those calls is
+// inlined into a function built for the kernel's extension.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wpsabi"
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include "extract/marker_blocks_steps.h"
+#ifdef WEXAIMGR_AVX2_BLOCKS
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
+namespace {
+
+using namespace blockscan;
+
+// 16 bytes to a compare; a block to a group.
+struct Sse2Kernel {
+  using Bytes = __m128i;
+  static Bytes load(const uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const Bytes*>(at));
+  }
+  static Bytes equal(Bytes x, uint8_t value) {
+    return _mm_cmpeq_epi8(x, _mm_set1_epi8(char(value)));
+  }
+  static unsigned bitsOf(Bytes x) { return unsigned(_mm_movemask_epi8(x)); }
+  static bool isZero(Bytes x) { return bitsOf(equal(x, 0)) == 0xFFFF; }
+  static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
+    return bytesMask<Sse2Kernel>(bytes, value);
+  }
+  static constexpr size_t stretch = 2 * blockLength;
+  static unsigned plainBits(const uint8_t* bytes) { return plainBitsOf<Sse2Kernel>(bytes); }
+  using Lanes = WordLanes;
+};
+
+}  // namespace
+
+#ifdef WEXAIMGR_AVX2_BLOCKS
+
+#define WEXAIMGR_AVX2_TARGET gnu::target("avx2,pclmul")
+#define WEXAIMGR_AVX512_TARGET \
+  gnu::target("avx2,pclmul,avx512f,avx512bw,avx512dq,avx512vbmi2,gfni,vpclmulqdq")
+
+namespace {
+
+typedef uint64_t Words4 __attribute__((vector_size(32)));
+typedef uint64_t Words8 __attribute__((vector_size(64)));
+
+// 32 bytes to a compare; four blocks to a group, in the four 64-bit lanes
+// of a vector.
+struct Avx2Kernel {
+  using Bytes = __m256i;
+  [[WEXAIMGR_AVX2_TARGET]] static Bytes load(const uint8_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const Bytes*>(at));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static Bytes equal(Bytes x, uint8_t value) {
+    return _mm256_cmpeq_epi8(x, _mm256_set1_epi8(char(value)));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static unsigned bitsOf(Bytes x) {
+    return unsigned(_mm256_movemask_epi8(x));
+  }
+  [[WEXAIMGR_AVX2_TARGET]] static bool isZero(Bytes x) { return _mm256_testz_si256(x, x) != 0; }
+  [[WEXAIMGR_AVX2_TARGET]] static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
+    return bytesMask<Avx2Kernel>(bytes, value);
+  }
+  static constexpr size_t stretch = 2 * blockLength;
+  [[WEXAIMGR_AVX2_TARGET]] static unsigned plainBits(const uint8_t* bytes) {
+    return plainBitsOf<Avx2Kernel>(bytes);
+  }
+  struct Lanes {
+    using Vector = LaneBits<Words4>;
+    static constexpr unsigned lanes = 4;
+    [[WEXAIMGR_AVX2_TARGET]] static __m256i raw(Vector a) { return (__m256i)a.v; }
+    [[WEXAIMGR_AVX2_TARGET]] static Vector fromBefore(Vector a, uint64_t last) {
+      return {(Words4)_mm256_blend_epi32(_mm256_permute4x64_epi64(raw(a), 0x90),
+                                         _mm256_set1_epi64x(int64_t(last)), 0x03)};
+    }
+    [[WEXAIMGR_AVX2_TARGET]] static Vector fromAfter(Vector a) {
+      return {(Words4)_mm256_blend_epi32(_mm256_permute4x64_epi64(raw(a), 0x39),
+                                         _mm256_setzero_si256(), 0xC0)};
+    }
+    // Six shifts: a carry-less multiply on 256 bits needs more than AVX2.
+    [[WEXAIMGR_AVX2_TARGET]] static Vector runningParity(Vector a) { return prefixXor(a); }
+    [[WEXAIMGR_AVX2_TARGET]] static unsigned highBits(Vector a) {
+      return unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(raw(a))));
+    }
+    [[WEXAIMGR_AVX2_TARGET]] static unsigned nonzeroLanes(Vector a) {
+      __m256i zero = _mm256_cmpeq_epi64(raw(a), _mm256_setzero_si256());
+      return ~unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(zero))) & 0xF;
+    }
+    [[WEXAIMGR_AVX2_TARGET]] static Vector lanesOf(unsigned bits) {
+      const __m256i lane = _mm256_set_epi64x(8, 4, 2, 1);
+      __m256i chosen = _mm256_and_si256(_mm256_set1_epi64x(int64_t(bits)), lane);
+      return {(Words4)_mm256_cmpeq_epi64(chosen, lane)};
+    }
+    [[WEXAIMGR_AVX2_TARGET]] static uint64_t lastLane(Vector a) { return a.v[3]; }
+  };
+};
+
+// The affine map of the AVX-512 kernel's plain test: output bit i is the
+// parity of the input bits in row i, and the constant makes 53 map to 0.
+// Every row holds an even number of the bits of 53 ^ 136, so the two map
+// alike; the seven rows are independent, so nothing else maps to 0.
+constexpr uint8_t linkByteRows[8] = {0x02, 0x40, 0x05, 0x09, 0x11, 0x21, 0x81, 0x00};
+
+constexpr uint8_t mapByte(uint8_t byte) {
+  uint8_t out = 0;
+  for (unsigned i = 0; i < 8; ++i)
+    out = uint8_t(out | (__builtin_popcount(linkByteRows[i] & byte) & 1) << i);
+  return out;
+}
+
+constexpr uint64_t linkByteMatrix() {  // row i in byte 7 - i
+  uint64_t matrix = 0;
+  for (unsigned i = 0; i < 8; ++i)
+    matrix |= uint64_t(linkByteRows[i]) << (8 * (7 - i));
+  return matrix;
+}
+
+static_assert(mapByte(136) == mapByte(53), "53 and 136 map alike");
+
+// A whole block to a compare, its mask straight from the compare; eight
+// blocks to a group.
+struct Avx512Kernel {
+  using Bytes = __m512i;
+  [[WEXAIMGR_AVX512_TARGET]] static Bytes load(const uint8_t* at) { return _mm512_loadu_si512(at); }
+  [[WEXAIMGR_AVX512_TARGET]] static bool isZero(Bytes x) {
+    return _mm512_test_epi64_mask(x, x) == 0;
+  }
+  [[WEXAIMGR_AVX512_TARGET]] static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
+    return _mm512_cmpeq_epi8_mask(load(bytes), _mm512_set1_epi8(char(value)));
+  }
+  // 512 bytes at a time. The affine map sends 53 and 136 to 0 and every
+  // other byte elsewhere, so one instruction tells whether the byte after
+  // each byte is 136 or 53; the minimum over the stretch is 0 when some 136
+  // is followed by one of them. It tells nothing of stretches without a
+  // 136: those it passes at about memchr's speed.
+  static constexpr size_t stretch = 8 * blockLength;
+  [[WEXAIMGR_AVX512_TARGET]] static unsigned plainBits(const uint8_t* bytes) {
+    const __m512i v136 = _mm512_set1_epi8(char(136));
+    const __m512i map = _mm512_set1_epi64(int64_t(linkByteMatrix()));
+    __m512i least = _mm512_set1_epi8(-1);
+    for (unsigned i = 0; i < stretch; i += blockLength) {
+      __m512i mapped = _mm512_gf2p8affine_epi64_epi8(load(bytes + i + 1), map, mapByte(53));
+      // (x ^ 136) | mapped: 0 where x is 136 and the byte after it 136 or 53
+      least =
+          _mm512_min_epu8(least, _mm512_ternarylogic_epi32(load(bytes + i), v136, mapped, 0xBE));
+    }
+    return unsigned(_mm512_test_epi8_mask(least, least) == allBits) * plainBit;
+  }
+  struct Lanes {
+    using Vector = LaneBits<Words8>;
+    static constexpr unsigned lanes = 8;
+    [[WEXAIMGR_AVX512_TARGET]] static __m512i raw(Vector a) { return (__m512i)a.v; }
+    [[WEXAIMGR_AVX512_TARGET]] static Vector fromBefore(Vector a, uint64_t last) {
+      return {(Words8)_mm512_alignr_epi64(raw(a), _mm512_set1_epi64(int64_t(last)), 7)};
+    }
+    [[WEXAIMGR_AVX512_TARGET]] static Vector fromAfter(Vector a) {
+      return {(Words8)_mm512_alignr_epi64(_mm512_setzero_si512(), raw(a), 1)};
+    }
+    // A carry-less multiply by all ones, two lanes of each four at a time.
+    [[WEXAIMGR_AVX512_TARGET]] static Vector runningParity(Vector a) {
+      const __m512i ones = _mm512_set1_epi64(-1);
+      return {(Words8)_mm512_unpacklo_epi64(_mm512_clmulepi64_epi128(raw(a), ones, 0x00),
+                                            _mm512_clmulepi64_epi128(raw(a), ones, 0x01))};
+    }
+    [[WEXAIMGR_AVX512_TARGET]] static unsigned highBits(Vector a) {
+      return _cvtmask8_u32(_mm512_movepi64_mask(raw(a)));
+    }
+    [[WEXAIMGR_AVX512_TARGET]] static unsigned nonzeroLanes(Vector a) {
+      return _cvtmask8_u32(_mm512_test_epi64_mask(raw(a), raw(a)));
+    }
+    [[WEXAIMGR_AVX512_TARGET]] static Vector lanesOf(unsigned bits) {
+      return {(Words8)_mm512_movm_epi64(_cvtu32_mask8(bits))};
+    }
+    [[WEXAIMGR_AVX512_TARGET]] static uint64_t lastLane(Vector a) { return a.v[7]; }
+  };
+};
+
+[[WEXAIMGR_AVX2_TARGET]] MarkerBlocksEnd scanAvx2(const uint8_t* bytes, size_t count) {
+  return scanWith<Avx2Kernel>(bytes, count);
+}
+
+#ifdef WEXAIMGR_AVX512_BLOCKS
+[[WEXAIMGR_AVX512_TARGET]] MarkerBlocksEnd scanAvx512(const uint8_t* bytes, size_t count) {
+  return scanWith<Avx512Kernel>(bytes, count);
+}
+#endif
+
+// What the processor and the system offer, asked of cpuid itself: two of
+// its leaves and the register state the system saves. The compiler's own
+// check asks a dozen questions at every start, and in a virtual machine
+// each of them is slow (about 3 microseconds here: a tenth of a small run).
+struct VectorSupport {
+  bool avx2;
+  bool avx512;
+};
+
+VectorSupport vectorSupport() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid_max(0, nullptr) < 7 || __get_cpuid(1, &a, &b, &c, &d) == 0) return {};
+  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0 || (c & bit_PCLMUL) == 0) return {};
+  unsigned saved = 0, savedHigh = 0;  // XCR0: which registers the system saves
+  __asm__("xgetbv" : "=a"(saved), "=d"(savedHigh) : "c"(0));
+  bool ymm = (saved & 0x06) == 0x06, zmm = (saved & 0xE6) == 0xE6;
+  __cpuid_count(7, 0, a, b, c, d);
+  VectorSupport support;
+  support.avx2 = ymm && (b & bit_AVX2) != 0;
+  support.avx512 = zmm && (b & bit_AVX512F) != 0 && (b & bit_AVX512DQ) != 0 &&
+                   (b & bit_AVX512BW) != 0 && (c & bit_AVX512VBMI2) != 0 && (c & bit_GFNI) != 0 &&
+                   (c & bit_VPCLMULQDQ) != 0;
+  return support;
+}
+
+}  // namespace
+
+#endif
+
+MarkerBlocksEnd scanMarkerBlocksX86(const uint8_t* bytes, size_t count) {
+#ifdef WEXAIMGR_AVX2_BLOCKS
+  // Chosen once: every x86-64 has SSE2, most have AVX2 as well.
+  static const VectorSupport support = vectorSupport();
+#ifdef WEXAIMGR_AVX512_BLOCKS
+  if (support.avx512) return scanAvx512(bytes, count);
+#endif
+  if (support.avx2) return scanAvx2(bytes, count);
+#endif
+  return scanWith<Sse2Kernel>(bytes, count);
+}
+
+#pragma GCC diagnostic pop
+
+#endif
