@@ -99,8 +99,8 @@ template <typename K>
 
 // The lanes of a group's masks: N, a 64-bit word or a vector of them. The
 // bit operations are the language's; each kernel's Lanes supply the rest
-// (lanes, fromBefore, fromAfter, runningParity, highBits, nonzeroLanes,
-// lanesOf, lastLane).
+// (lanes, fromBefore, fromAfter, shiftedUp, shiftedDown, runningParity,
+// highBits, nonzeroLanes, lanesOf, lastLane).
 template <typename N>
 struct LaneBits {
   N v;
@@ -132,6 +132,18 @@ template <typename N>
   return {a.v + 1};
 }
 
+// Bit j of the result is bit j - n of x, the bits below 0 from before
+// (bit 63 - k of before is bit -1 - k); and bit j + n, from after: the
+// lanes' shifts by the language's operators.
+template <unsigned n, typename V>
+[[gnu::always_inline]] inline V funnelUp(V x, V before) {
+  return x << n | before >> (64 - n);
+}
+template <unsigned n, typename V>
+[[gnu::always_inline]] inline V funnelDown(V x, V after) {
+  return x >> n | after << (64 - n);
+}
+
 // One block to a group, in a word: every kernel's lanes for its last blocks,
 // and the portable and SSE2 kernels' only ones.
 struct WordLanes {
@@ -144,6 +156,14 @@ struct WordLanes {
   static unsigned nonzeroLanes(Vector a) { return a.v != 0; }
   static Vector lanesOf(unsigned bits) { return {0 - uint64_t(bits & 1)}; }
   static uint64_t lastLane(Vector a) { return a.v; }
+  template <unsigned n>
+  static Vector shiftedUp(Vector x, Vector before) {
+    return funnelUp<n>(x, before);
+  }
+  template <unsigned n>
+  static Vector shiftedDown(Vector x, Vector after) {
+    return funnelDown<n>(x, after);
+  }
 };
 
 // The three masks of a group's blocks, one per lane. Stored two groups ahead
@@ -172,17 +192,6 @@ template <typename L>
   return a;
 }
 
-// Bit j of the result is bit j - n of x, the bits below 0 from before
-// (bit 63 - k of before is bit -1 - k); and bit j + n, from after.
-template <unsigned n, typename V>
-[[gnu::always_inline]] inline V shiftedUp(V x, V before) {
-  return x << n | before >> (64 - n);
-}
-template <unsigned n, typename V>
-[[gnu::always_inline]] inline V shiftedDown(V x, V after) {
-  return x >> n | after << (64 - n);
-}
-
 // What a group gives before the chain open into it is known.
 template <typename L>
 struct ResolvedGroup {
@@ -203,10 +212,11 @@ template <typename L>
   using V = typename L::Vector;
   V e136 = lanesAt<L>(masks.of136), e53 = lanesAt<L>(masks.of53), e0 = lanesAt<L>(masks.of0);
   V before136 = L::fromBefore(e136, last136), before53 = L::fromBefore(e53, last53);
-  V by1is136 = shiftedUp<1>(e136, before136), by1is53 = shiftedUp<1>(e53, before53);
-  V link12 = by1is136 | (shiftedUp<2>(e136, before136) & by1is53);
-  V link3 = shiftedUp<3>(e136, before136) & shiftedUp<2>(e53, before53) &
-            shiftedUp<1>(e0, L::fromBefore(e0, last0));
+  V by1is136 = L::template shiftedUp<1>(e136, before136),
+    by1is53 = L::template shiftedUp<1>(e53, before53);
+  V link12 = by1is136 | (L::template shiftedUp<2>(e136, before136) & by1is53);
+  V link3 = L::template shiftedUp<3>(e136, before136) & L::template shiftedUp<2>(e53, before53) &
+            L::template shiftedUp<1>(e0, L::fromBefore(e0, last0));
   V noRoot = link12 | link3 | ~e136;
   V parity = L::runningParity(e136);
   V spread = noRoot + ((parity & ~noRoot) << 1 & noRoot);
@@ -214,8 +224,8 @@ template <typename L>
   group.parityFromRoot = parity ^ ((parity & ~noRoot) | (noRoot & ~spread));
   group.firstRun = noRoot & ~plusOne(noRoot);
   V after0 = L::fromAfter(e0);
-  group.markerAt = shiftedDown<1>(e53, L::fromAfter(e53)) & shiftedDown<2>(e0, after0) &
-                   shiftedDown<3>(e0, after0);
+  group.markerAt = L::template shiftedDown<1>(e53, L::fromAfter(e53)) &
+                   L::template shiftedDown<2>(e0, after0) & L::template shiftedDown<3>(e0, after0);
   group.linked = L::nonzeroLanes(by1is136 & (e136 | e53));
   // The chain out of block i is h_i ^ (f_i & the chain into it): composed
   // over the blocks, from the chain into the group.
@@ -228,17 +238,10 @@ template <typename L>
   group.passes = through;
 }
 
-// What a group hands the next: how many of the marker's bytes the attempt
-// still open at its end has matched (0: none is open), and whether the
-// chain open at its end makes the next 136 a start.
-struct Carry {
-  unsigned matched;
-  unsigned chain;
-};
-
-inline bool operator==(Carry a, Carry b) {
-  return a.matched == b.matched && a.chain == b.chain;
-}
+// What a group hands the next, in one word: bits 0-1, how many of the
+// marker's bytes the attempt still open at its end has matched (0: none is
+// open); bit 2, whether the chain open at its end makes the next 136 a start.
+constexpr unsigned matchedBits = 3, chainShift = 2;
 
 // The bits of a block's first bytes that finish the open attempt, by how
 // many bytes it has matched: those of53 must be 53, those of0 must be 0
@@ -248,22 +251,16 @@ struct MarkerRest {
 };
 constexpr MarkerRest markerRests[4] = {{1, 1}, {1, 6}, {0, 3}, {0, 1}};
 
-// The attempt open at a block's end, from its starts, 53s and 0s.
+// The attempt open at a block's end, from its starts, 53s and 0s: bit 63,
+// 62 or 61 of the starts, with 53 or 53 0 after the last two, has matched
+// 1, 2 or 3 bytes; they exclude each other.
+constexpr uint8_t matchedOfOpen[8] = {0, 3, 2, 0, 1, 0, 0, 0};
+
 inline unsigned matchedAtEnd(uint64_t starts, uint64_t e53, uint64_t e0) {
   uint64_t pair = e53 >> 1;  // a 53 after the byte
   uint64_t open = starts & (uint64_t(1) << 63 | (pair & uint64_t(1) << 62) |
                             (pair & e0 >> 2 & uint64_t(1) << 61));
-  return open == 0 ? 0 : 64 - lowestBit(open);
-}
-
-// Whether the block at from and the length bytes after it repeat the ones
-// distance before: the first block on its own, which differs in most
-// dense bytes that do not repeat.
-template <typename K>
-[[gnu::always_inline]] inline bool repeatsBytes(const uint8_t* from, size_t length,
-                                                size_t distance) {
-  return sameBytes<K>(from, from - distance, blockLength) &&
-         sameBytes<K>(from + blockLength, from + blockLength - distance, length);
+  return matchedOfOpen[open >> 61];
 }
 
 // Where the dense groups leave the scan: found, with the marker's end, or
@@ -275,11 +272,13 @@ struct DenseEnd {
 };
 
 // Whole groups of blocks from base on while their bytes stay dense; bytes
-// [base, base + skipped) were taken by an attempt made before. A group that
-// repeats one already resolved (the group before, or the one three before,
-// and the block before each), with the same carry into it, ends the same
-// way: no marker, and that group's carry out. Bytes that repeat every 1, 2,
-// 3, 4, 6, 8, 12 ... bytes need no more than that.
+// [base, base + skipped) were taken by an attempt made before.
+//
+// Bytes that repeat every 1, 2, 3, 4, 6, 8, 12 ... bytes go a block to a
+// group: a block that repeats the one before, or the one three before (and
+// so does the block before each), with the same carry into it, ends the
+// same way: no marker, and that block's carry out. Where the blocks before
+// one repeat, the groups leave it to them.
 template <typename K, typename L>
 [[gnu::always_inline]] inline DenseEnd denseGroups(const uint8_t* bytes, size_t count, size_t base,
                                                    size_t skipped) {
@@ -288,27 +287,45 @@ template <typename K, typename L>
   const size_t firstBase = base;
   GroupMasks<L> masks[3];
   ResolvedGroup<L> group, following;
-  Carry carry = {0, 0}, carriedInto[3] = {};  // into the last three groups
-  unsigned known = 0;                         // how many of those stand for groups after the first
+  unsigned carry = 0, carriedInto[3] = {};  // into the last three blocks
+  unsigned known = 0;                       // how many of those stand for blocks after the first
   bool resolved = false;
   for (unsigned at = 0; count - base >= length; base += length) {
-    Carry carryIn = carry;
-    bool repeats = false;
+    // Most dense bytes that do not repeat fail this one compare.
     const uint8_t* from = bytes + base - blockLength;
-    if (known >= 1 && carry == carriedInto[0] && repeatsBytes<K>(from, length, length)) {
-      repeats = true;
-    } else if (known >= 3 && carry == carriedInto[2] && repeatsBytes<K>(from, length, 3 * length)) {
-      carry = carriedInto[1];
-      repeats = true;
+    if (base - firstBase >= 4 * blockLength &&
+        sameBytes<K>(from, from - 3 * blockLength, blockLength)) {
+      if (L::lanes > 1) break;
+      // The block this one repeats, in blocks back (0: none); the blocks
+      // after it that repeat at that distance, one compare each.
+      unsigned distance = 0;
+      if (known >= 1 && sameBytes<K>(from, from - blockLength, 2 * blockLength) &&
+          carry == carriedInto[0]) {
+        distance = 1;
+      } else if (known >= 3 && sameBytes<K>(from, from - 3 * blockLength, 2 * blockLength) &&
+                 carry == carriedInto[2]) {
+        distance = 3;
+      }
+      if (distance != 0) {
+        do {
+          unsigned carryIn = carry;
+          if (distance == 3) carry = carriedInto[1];
+          carriedInto[2] = carriedInto[1];
+          carriedInto[1] = carriedInto[0];
+          carriedInto[0] = carryIn;
+          known += known < 3 ? 1 : 0;
+          base += blockLength;
+        } while (count - base >= blockLength &&
+                 sameBytes<K>(bytes + base, bytes + base - distance * blockLength, blockLength));
+        resolved = false;
+        base -= blockLength;  // the loop steps to the block that does not repeat
+        continue;
+      }
     }
     carriedInto[2] = carriedInto[1];
     carriedInto[1] = carriedInto[0];
-    carriedInto[0] = carryIn;
+    carriedInto[0] = carry;
     known += known < 3 && base != firstBase ? 1 : 0;
-    if (repeats) {
-      resolved = false;
-      continue;
-    }
     unsigned next = at == 2 ? 0 : at + 1;
     if (!resolved) {  // the first group, or the first after repeats
       storeMasks<K, L>(bytes + base, masks[at]);
@@ -329,11 +346,12 @@ template <typename K, typename L>
     if (count - base >= 2 * length)
       resolveGroup<L>(masks[next], these.of136[lastLane], these.of53[lastLane], these.of0[lastLane],
                       following);
-    MarkerRest rest = markerRests[carry.matched];
+    unsigned matched = carry & matchedBits, chain = carry >> chainShift;
+    MarkerRest rest = markerRests[matched];
     if ((these.of53[0] & rest.of53) == rest.of53 && (these.of0[0] & rest.of0) == rest.of0)
-      return {true, base + 4 - carry.matched, base};
-    unsigned out = (group.chainOut ^ (group.passes & (0u - carry.chain))) & allLanes;
-    unsigned into = (out << 1 | carry.chain) & allLanes;  // per block: the chain into it
+      return {true, base + 4 - matched, base};
+    unsigned out = (group.chainOut ^ (group.passes & (0u - chain))) & allLanes;
+    unsigned into = (out << 1 | chain) & allLanes;  // per block: the chain into it
     typename L::Vector starts =
         group.e136 & ~(group.parityFromRoot ^ (group.firstRun & L::lanesOf(into)));
     typename L::Vector markers = starts & group.markerAt;
@@ -343,15 +361,15 @@ template <typename K, typename L>
       unsigned block = unsigned(__builtin_ctz(L::nonzeroLanes(markers)));
       return {true, base + blockLength * block + lowestBit(ends[block]) + 4, base};
     }
-    carry = {matchedAtEnd(L::lastLane(starts), these.of53[lastLane], these.of0[lastLane]),
-             out >> lastLane & 1};
+    carry = matchedAtEnd(L::lastLane(starts), these.of53[lastLane], these.of0[lastLane]) |
+            (out >> lastLane & 1) << chainShift;
     // Back to the cheaper steps once no 136 is followed by 136 or 53 and
     // nothing is open.
-    if ((group.linked | carry.matched) == 0) return {false, base + length, base + length};
+    if ((group.linked | (carry & matchedBits)) == 0) return {false, base + length, base + length};
     group = following;
     at = next;
   }
-  return {false, base - carry.matched, base};
+  return {false, base - (carry & matchedBits), base};
 }
 
 enum class Attempt : uint8_t { Failed, Found, RunsPast };
@@ -420,7 +438,8 @@ inline bool atMostTwoBits(uint64_t mask) {
 }
 
 // The scan, over the primitives of kernel K: blockMask, plainBits and
-// stretch, the byte vectors of sameBytes, and Lanes, its groups' lanes.
+// stretch, the byte vectors of sameBytes, and Lanes, its groups' lanes,
+// with groups, denseGroups over them built on its own.
 template <typename K>
 [[gnu::always_inline]] inline MarkerBlocksEnd scanWith(const uint8_t* bytes, size_t count) {
   MarkerBlocksEnd end = {false, count};
@@ -504,11 +523,15 @@ template <typename K>
     if (tail) return attemptsOneByOne(bytes, count, start);
     // Dense blocks: in groups while a whole group is at hand, then a block
     // to a group.
-    DenseEnd run;
-    if (K::Lanes::lanes > 1 && count - base >= K::Lanes::lanes * blockLength)
-      run = denseGroups<K, typename K::Lanes>(bytes, count, base, skipped);
-    else
-      run = denseGroups<K, WordLanes>(bytes, count, base, skipped);
+    DenseEnd run = {};
+    bool grouped = false;
+    if constexpr (K::Lanes::lanes > 1) {
+      grouped = count - base >= K::Lanes::lanes * blockLength &&
+                (base < 3 * blockLength ||
+                 !sameBytes<K>(bytes + base, bytes + base - 3 * blockLength, blockLength));
+      if (grouped) run = K::groups(bytes, count, base, skipped);
+    }
+    if (!grouped) run = denseGroups<K, WordLanes>(bytes, count, base, skipped);
     if (run.found) return {true, run.at};
     start = run.at;
     base = run.base - blockLength;  // the loop steps to run.base

@@ -75,11 +75,18 @@ struct Avx2Kernel {
   }
   [[WEXAIMGR_AVX2_TARGET]] static bool isZero(Bytes x) { return _mm256_testz_si256(x, x) != 0; }
   [[WEXAIMGR_AVX2_TARGET]] static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
-    return bytesMask<Avx2Kernel>(bytes, value);
+    uint64_t mask = bytesMask<Avx2Kernel>(bytes, value);
+    __asm__("" : "+r"(mask));  // GCC would build a group's masks in vectors, slowly
+    return mask;
   }
   static constexpr size_t stretch = 2 * blockLength;
   [[WEXAIMGR_AVX2_TARGET]] static unsigned plainBits(const uint8_t* bytes) {
     return plainBitsOf<Avx2Kernel>(bytes);
+  }
+  struct Lanes;
+  [[WEXAIMGR_AVX2_TARGET, gnu::noinline]] static DenseEnd groups(const uint8_t* bytes, size_t count,
+                                                                 size_t base, size_t skipped) {
+    return denseGroups<Avx2Kernel, Lanes>(bytes, count, base, skipped);
   }
   struct Lanes {
     using Vector = LaneBits<Words4>;
@@ -108,6 +115,14 @@ struct Avx2Kernel {
       return {(Words4)_mm256_cmpeq_epi64(chosen, lane)};
     }
     [[WEXAIMGR_AVX2_TARGET]] static uint64_t lastLane(Vector a) { return a.v[3]; }
+    template <unsigned n>
+    [[WEXAIMGR_AVX2_TARGET]] static Vector shiftedUp(Vector x, Vector before) {
+      return funnelUp<n>(x, before);
+    }
+    template <unsigned n>
+    [[WEXAIMGR_AVX2_TARGET]] static Vector shiftedDown(Vector x, Vector after) {
+      return funnelDown<n>(x, after);
+    }
   };
 };
 
@@ -142,7 +157,9 @@ struct Avx512Kernel {
     return _mm512_test_epi64_mask(x, x) == 0;
   }
   [[WEXAIMGR_AVX512_TARGET]] static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
-    return _mm512_cmpeq_epi8_mask(load(bytes), _mm512_set1_epi8(char(value)));
+    __m512i x = load(bytes);
+    return value == 0 ? _mm512_testn_epi8_mask(x, x)
+                      : _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(char(value)));
   }
   // 512 bytes at a time. The affine map sends 53 and 136 to 0 and every
   // other byte elsewhere, so one instruction tells whether the byte after
@@ -161,6 +178,12 @@ struct Avx512Kernel {
           _mm512_min_epu8(least, _mm512_ternarylogic_epi32(load(bytes + i), v136, mapped, 0xBE));
     }
     return unsigned(_mm512_test_epi8_mask(least, least) == allBits) * plainBit;
+  }
+  struct Lanes;
+  [[WEXAIMGR_AVX512_TARGET, gnu::noinline]] static DenseEnd groups(const uint8_t* bytes,
+                                                                   size_t count, size_t base,
+                                                                   size_t skipped) {
+    return denseGroups<Avx512Kernel, Lanes>(bytes, count, base, skipped);
   }
   struct Lanes {
     using Vector = LaneBits<Words8>;
@@ -188,6 +211,14 @@ struct Avx512Kernel {
       return {(Words8)_mm512_movm_epi64(_cvtu32_mask8(bits))};
     }
     [[WEXAIMGR_AVX512_TARGET]] static uint64_t lastLane(Vector a) { return a.v[7]; }
+    template <unsigned n>
+    [[WEXAIMGR_AVX512_TARGET]] static Vector shiftedUp(Vector x, Vector before) {
+      return {(Words8)_mm512_shldi_epi64(raw(x), raw(before), n)};
+    }
+    template <unsigned n>
+    [[WEXAIMGR_AVX512_TARGET]] static Vector shiftedDown(Vector x, Vector after) {
+      return {(Words8)_mm512_shrdi_epi64(raw(x), raw(after), n)};
+    }
   };
 };
 
