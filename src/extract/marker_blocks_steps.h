@@ -101,48 +101,30 @@ template <typename K>
 // bit operations are the language's; each kernel's Lanes supply the rest
 // (lanes, fromBefore, fromAfter, shiftedUp, shiftedDown, runningParity,
 // highBits, nonzeroLanes, lanesOf, lastLane).
+#define WEXAIMGR_LANE_STEP [[gnu::always_inline]] LaneBits
 template <typename N>
 struct LaneBits {
   N v;
-};
-#define WEXAIMGR_LANE_OPERATOR(op)                                                      \
-  template <typename N>                                                                 \
-  [[gnu::always_inline]] inline LaneBits<N> operator op(LaneBits<N> a, LaneBits<N> b) { \
-    return {a.v op b.v};                                                                \
+  WEXAIMGR_LANE_STEP operator&(LaneBits b) const { return {v & b.v}; }
+  WEXAIMGR_LANE_STEP operator|(LaneBits b) const { return {v | b.v}; }
+  WEXAIMGR_LANE_STEP operator^(LaneBits b) const { return {v ^ b.v}; }
+  WEXAIMGR_LANE_STEP operator+(LaneBits b) const { return {v + b.v}; }
+  WEXAIMGR_LANE_STEP operator~() const { return {~v}; }
+  WEXAIMGR_LANE_STEP operator<<(unsigned n) const { return {v << n}; }
+  WEXAIMGR_LANE_STEP operator>>(unsigned n) const { return {v >> n}; }
+  WEXAIMGR_LANE_STEP plusOne() const { return {v + 1}; }
+  // Bit j: bit j - n, the bits below 0 from before (bit 63 - k of before is
+  // bit -1 - k); and bit j + n, from after.
+  template <unsigned n>
+  WEXAIMGR_LANE_STEP up(LaneBits before) const {
+    return {v << n | before.v >> (64 - n)};
   }
-WEXAIMGR_LANE_OPERATOR(&)
-WEXAIMGR_LANE_OPERATOR(|)
-WEXAIMGR_LANE_OPERATOR(^)
-WEXAIMGR_LANE_OPERATOR(+)
-#undef WEXAIMGR_LANE_OPERATOR
-template <typename N>
-[[gnu::always_inline]] inline LaneBits<N> operator~(LaneBits<N> a) {
-  return {~a.v};
-}
-template <typename N>
-[[gnu::always_inline]] inline LaneBits<N> operator<<(LaneBits<N> a, unsigned n) {
-  return {a.v << n};
-}
-template <typename N>
-[[gnu::always_inline]] inline LaneBits<N> operator>>(LaneBits<N> a, unsigned n) {
-  return {a.v >> n};
-}
-template <typename N>
-[[gnu::always_inline]] inline LaneBits<N> plusOne(LaneBits<N> a) {
-  return {a.v + 1};
-}
-
-// Bit j of the result is bit j - n of x, the bits below 0 from before
-// (bit 63 - k of before is bit -1 - k); and bit j + n, from after: the
-// lanes' shifts by the language's operators.
-template <unsigned n, typename V>
-[[gnu::always_inline]] inline V funnelUp(V x, V before) {
-  return x << n | before >> (64 - n);
-}
-template <unsigned n, typename V>
-[[gnu::always_inline]] inline V funnelDown(V x, V after) {
-  return x >> n | after << (64 - n);
-}
+  template <unsigned n>
+  WEXAIMGR_LANE_STEP down(LaneBits after) const {
+    return {v >> n | after.v << (64 - n)};
+  }
+};
+#undef WEXAIMGR_LANE_STEP
 
 // One block to a group, in a word: every kernel's lanes for its last blocks,
 // and the portable and SSE2 kernels' only ones.
@@ -158,11 +140,11 @@ struct WordLanes {
   static uint64_t lastLane(Vector a) { return a.v; }
   template <unsigned n>
   static Vector shiftedUp(Vector x, Vector before) {
-    return funnelUp<n>(x, before);
+    return x.template up<n>(before);
   }
   template <unsigned n>
   static Vector shiftedDown(Vector x, Vector after) {
-    return funnelDown<n>(x, after);
+    return x.template down<n>(after);
   }
 };
 
@@ -185,13 +167,6 @@ template <typename K, typename L>
   }
 }
 
-template <typename L>
-[[gnu::always_inline]] inline typename L::Vector lanesAt(const uint64_t* at) {
-  typename L::Vector a;
-  __builtin_memcpy(&a.v, at, sizeof(a.v));
-  return a;
-}
-
 // What a group gives before the chain open into it is known.
 template <typename L>
 struct ResolvedGroup {
@@ -210,7 +185,10 @@ template <typename L>
                                                 uint64_t last53, uint64_t last0,
                                                 ResolvedGroup<L>& group) {
   using V = typename L::Vector;
-  V e136 = lanesAt<L>(masks.of136), e53 = lanesAt<L>(masks.of53), e0 = lanesAt<L>(masks.of0);
+  V e136, e53, e0;
+  __builtin_memcpy(&e136.v, masks.of136, sizeof(V));
+  __builtin_memcpy(&e53.v, masks.of53, sizeof(V));
+  __builtin_memcpy(&e0.v, masks.of0, sizeof(V));
   V before136 = L::fromBefore(e136, last136), before53 = L::fromBefore(e53, last53);
   V by1is136 = L::template shiftedUp<1>(e136, before136),
     by1is53 = L::template shiftedUp<1>(e53, before53);
@@ -222,7 +200,7 @@ template <typename L>
   V spread = noRoot + ((parity & ~noRoot) << 1 & noRoot);
   group.e136 = e136;
   group.parityFromRoot = parity ^ ((parity & ~noRoot) | (noRoot & ~spread));
-  group.firstRun = noRoot & ~plusOne(noRoot);
+  group.firstRun = noRoot & ~noRoot.plusOne();
   V after0 = L::fromAfter(e0);
   group.markerAt = L::template shiftedDown<1>(e53, L::fromAfter(e53)) &
                    L::template shiftedDown<2>(e0, after0) & L::template shiftedDown<3>(e0, after0);

@@ -116,12 +116,12 @@ struct Avx2Kernel {
     }
     [[WEXAIMGR_AVX2_TARGET]] static uint64_t lastLane(Vector a) { return a.v[3]; }
     template <unsigned n>
-    [[WEXAIMGR_AVX2_TARGET]] static Vector shiftedUp(Vector x, Vector before) {
-      return funnelUp<n>(x, before);
+    static Vector shiftedUp(Vector x, Vector before) {
+      return x.template up<n>(before);
     }
     template <unsigned n>
-    [[WEXAIMGR_AVX2_TARGET]] static Vector shiftedDown(Vector x, Vector after) {
-      return funnelDown<n>(x, after);
+    static Vector shiftedDown(Vector x, Vector after) {
+      return x.template down<n>(after);
     }
   };
 };
