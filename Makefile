@@ -13,6 +13,7 @@
 #   make fuzz       the libFuzzer harnesses, FUZZ_SECONDS each
 #   make dist       the release packages in dist/, with SHA256SUMS
 #   make dist-check each package tested as installed; two builds compared
+#   make mutants    the block scan's tests against each planted fault of tests/scan_mutants.txt
 BUILD ?= build
 CMAKE_FLAGS ?=
 ifeq ($(WERROR),1)
@@ -30,7 +31,7 @@ WEB_BUILD ?= build-web
 STAMP = $(BUILD)/.configured-with
 
 .PHONY: all configure deps run test bench install dos dos-bench windows web sanitize fuzz \
-  dist dist-check clean
+  mutants dist dist-check clean
 
 all: configure
 	cmake --build $(BUILD) --target wexaimgr -j $(JOBS)
@@ -152,6 +153,13 @@ DIST_PYTHON ?= $(firstword $(wildcard /usr/bin/python3) python3)
 dist-check: all dist
 	$(DIST_PYTHON) tests/dist/test_installed.py
 	JOBS=$(JOBS) tests/dist/check_reproducible.sh
+
+# Plants each small fault of tests/scan_mutants.txt, one at a time, in a copy
+# of the tree and runs the block scan's tests there: each must fail on it.
+# Not part of make test (a build for each fault).
+mutants:
+	@tools/install-deps test
+	JOBS=$(JOBS) python3 tools/mutants.py
 
 clean:
 	rm -rf $(BUILD) $(DOS_BUILD) $(WIN_BUILD) $(WEB_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) build-dist \

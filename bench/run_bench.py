@@ -25,6 +25,10 @@ and whether the targets are met.
     bench/run_bench.py [--program build/wexaimgr] [--runs 30] [--carver-runs 5]
                        [--only NAME,...] [--work DIR]
 
+--program may be given more than once, as LABEL=PATH: the programs then run
+side by side with cat in the same rounds (builds before and after a change,
+or with other kernels), each with its ratio to cat.
+
 hyperfine (Debian package) does the timing where it is installed; otherwise
 the script times the runs itself.
 """
@@ -122,10 +126,11 @@ def warm(path):
             pass
 
 
-def commands(program, work, layout, path):
-    """(label, argv, folder to empty before each run or None)"""
-    result = [("wexaimgr", [program, os.path.basename(path)], None),
-              ("cat", ["cat", os.path.basename(path)], None)]
+def commands(programs, work, layout, path):
+    """(label, argv, folder to empty before each run or None): the programs,
+    cat, then the carvers"""
+    result = [(label, [program, os.path.basename(path)], None) for label, program in programs]
+    result.append(("cat", ["cat", os.path.basename(path)], None))
     conf = os.path.join(work, "carve.conf")
     if shutil.which("foremost"):
         out = os.path.join(work, "foremost-" + layout)
@@ -211,13 +216,17 @@ def time_by_hand(work, runs, entries):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--program", default=os.path.join(SOURCE, "build", "wexaimgr"))
+    parser.add_argument("--program", action="append",
+                        help="LABEL=PATH, or PATH (default: build/wexaimgr); again for more")
     parser.add_argument("--runs", type=int, default=30)
     parser.add_argument("--carver-runs", type=int, default=5)
     parser.add_argument("--only", help="comma-separated input names")
     parser.add_argument("--work", help="folder for the inputs (default: a new temporary one)")
     args = parser.parse_args()
-    program = os.path.abspath(args.program)
+    programs = []
+    for given in args.program or [os.path.join(SOURCE, "build", "wexaimgr")]:
+        label, _, path = given.rpartition("=")
+        programs.append((label or "wexaimgr", os.path.abspath(path)))
     work = args.work or tempfile.mkdtemp(prefix="wexa-bench-")
     os.makedirs(work, exist_ok=True)
     timer = time_with_hyperfine if shutil.which("hyperfine") else time_by_hand
@@ -230,21 +239,31 @@ def main():
 
     paths = make_inputs(work, inputs)
     missed = []
-    print("%-8s %10s %10s %7s %17s %17s %9s" % ("input", "wexaimgr", "cat", "ratio", "foremost",
-                                              "scalpel", "peak KiB"))
+    if len(programs) > 1:
+        print("%-8s %10s" % ("input", "cat") +
+              "".join(" %19s" % label for label, _ in programs))
+    else:
+        print("%-8s %10s %10s %7s %17s %17s %9s" % ("input", "wexaimgr", "cat", "ratio",
+                                                  "foremost", "scalpel", "peak KiB"))
     for name, _, limit, beat_carvers in inputs:
         warm(paths[name])
-        entries = commands(program, work, name, paths[name])
-        pair = entries[:2]
-        medians = dict(zip([label for label, _, _ in pair],
-                           side_by_side(timer, work, args.runs, pair)))
-        carvers = entries[2:]
+        entries = commands(programs, work, name, paths[name])
+        ours = entries[:len(programs) + 1]
+        medians = dict(zip([label for label, _, _ in ours],
+                           side_by_side(timer, work, args.runs, ours)))
+        cat = medians["cat"]
+        if len(programs) > 1:
+            print("%-8s %7.2f ms" % (name, cat * 1e3) +
+                  "".join(" %8.2f ms %6.2fx" % (medians[label] * 1e3, medians[label] / cat)
+                          for label, _ in programs), flush=True)
+            continue
+        carvers = entries[len(programs) + 1:]
         if carvers and args.carver_runs > 0:
             medians.update(zip([label for label, _, _ in carvers],
                                side_by_side(timer, work, args.carver_runs, carvers, rounds=1)))
         peaks = [peak_memory(work, entries[0][1]) for _ in range(3)]
         peak = None if None in peaks else max(peaks)
-        ours, cat = medians["wexaimgr"], medians["cat"]
+        ours = medians[programs[0][0]]
 
         def carver(label):
             if label not in medians:
@@ -262,7 +281,8 @@ def main():
         if peak is not None and peak >= PEAK_MEMORY_KIB:
             missed.append("%s: peak memory %d KiB" % (name, peak))
     print("cores: %d" % os.cpu_count())
-    print("targets met" if not missed else "targets missed: " + "; ".join(missed))
+    if len(programs) == 1:
+        print("targets met" if not missed else "targets missed: " + "; ".join(missed))
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -75,10 +75,14 @@ struct Checker {
   long differences = 0;
   long checked = 0;
 
+  // The input as the bytes at hand of a read, with stale bytes after it
+  // that are no part of them.
   void check(const Bytes& input) {
     ++checked;
     MarkerBlocksEnd want = byteByByte(input.data(), input.size());
-    MarkerBlocksEnd got = scan(input.data(), input.size());
+    Bytes atHand(input);
+    atHand.insert(atHand.end(), 80, other);
+    MarkerBlocksEnd got = scan(atHand.data(), input.size());
     if (got.found == want.found && got.taken == want.taken) return;
     if (differences++ == 0 && report) {
       ADD_FAILURE() << input.size() << " bytes: " << show(input) << "\nfound " << got.found
@@ -290,6 +294,147 @@ void checkRandomInputs(Checker& checker, uint32_t seed) {
   }
 }
 
+// The bytes before a pattern, of each kind the scan takes its own steps
+// over: plain bytes, lone 136s every 64 or 37 bytes (the first at byte 0),
+// one unbroken chain of 136 53, and dense bytes of 136, 53 and 0 with no
+// whole marker.
+enum class LeadIn { Plain, LoneEvery64, LoneEvery37, Chain, Dense };
+const LeadIn leadIns[] = {LeadIn::Plain, LeadIn::LoneEvery64, LeadIn::LoneEvery37, LeadIn::Chain,
+                          LeadIn::Dense};
+
+Bytes leadIn(LeadIn kind, size_t length) {
+  std::mt19937 rng(unsigned(kind) + 20);
+  Bytes bytes(length);
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t plain = uint8_t(rng() % 200 + 1);  // never 136 nor 0, 53 only after no 136
+    if (plain == 53 && i > 0 && bytes[i - 1] == 136) plain = other;
+    switch (kind) {
+      case LeadIn::Plain:
+        bytes[i] = plain;
+        break;
+      case LeadIn::LoneEvery64:
+      case LeadIn::LoneEvery37:
+        bytes[i] = i % (kind == LeadIn::LoneEvery64 ? 64 : 37) == 0 ? 136 : plain;
+        break;
+      case LeadIn::Chain:
+        bytes[i] = i % 2 == 0 ? 136 : 53;
+        break;
+      case LeadIn::Dense:
+        bytes[i] = alphabet[rng() % 3];
+        if (i >= 3 && std::equal(markerBytes, markerBytes + 4, bytes.begin() + long(i - 3)))
+          bytes[i] = 53;
+        break;
+    }
+  }
+  return bytes;
+}
+
+// The marker, its prefixes, and near misses, for the boundaries below.
+const Bytes boundaryPatterns[] = {{136, 53, 0, 0},
+                                  {136},
+                                  {136, 53},
+                                  {136, 53, 0},
+                                  {136, 53, 0, other},
+                                  {136, 136, 53, 0, 0},
+                                  {136, 53, 136, 53, 0, 0},
+                                  {136, 53, 0, 136, 53, 0, 0},
+                                  {53, 0, 0},
+                                  {0, 0},
+                                  {136, 136},
+                                  {136, 53, 136},
+                                  {136, 0, 0},
+                                  {other}};
+
+// Each pattern at every boundary of every kernel's steps (the blocks, the
+// groups of four and eight, the stretches of 128 and 512 bytes, the 2 KiB
+// after which memchr takes over) and a few bytes either side, within a
+// lead-in of 1,700 bytes and after it (groups of lanes with no link then),
+// ending where the bytes at hand end or followed by 600 more; and the
+// same with the first byte read on its own, so that the steps fall one
+// byte later.
+void checkPatternsAtBoundaries(Checker& checker, LeadIn kind) {
+  const Bytes lead = leadIn(kind, 1700);
+  const Bytes filler = leadIn(LeadIn::Plain, 3300 + 600);
+  for (size_t boundary = 64; boundary <= 3200; boundary += 64) {
+    for (size_t at = boundary - 4; at < boundary + 4; ++at) {
+      for (const Bytes& pattern : boundaryPatterns) {
+        Bytes input(lead);
+        input.insert(input.end(), filler.begin(), filler.begin() + long(at));
+        input.resize(at);
+        input.insert(input.end(), pattern.begin(), pattern.end());
+        for (size_t tail : {size_t(0), size_t(600)}) {
+          input.insert(input.end(), filler.end() - long(tail), filler.end());
+          checker.check(input);
+          checker.check(Bytes(input.begin() + 1, input.end()));
+        }
+        if (checker.differences > 0 && !checker.report) return;
+      }
+    }
+  }
+}
+
+// The marker scan as the reads drive it: the first read holds 64 KiB, each
+// after it 256 KiB, in a cache with stale bytes after them; an attempt that
+// runs past the bytes at hand is made a read at a time, its first byte
+// read on its own when the bytes at hand are all taken. The end of the
+// first marker, or 0 when none is found.
+size_t markerEndInReads(const Bytes& input, Scanner scan, bool firstByteOnItsOwn) {
+  const size_t firstRead = 64 * 1024, laterReads = 256 * 1024;
+  Bytes cache(laterReads + 80, other);
+  size_t position = 0;
+  bool byReads = firstByteOnItsOwn;
+  for (;;) {
+    if (byReads) {
+      for (size_t matched = 0; position < input.size();) {
+        if (input[position++] != markerBytes[matched]) break;
+        if (++matched == 4) return position;
+      }
+    }
+    if (position >= input.size()) return 0;
+    size_t readEnd =
+        position < firstRead
+            ? firstRead
+            : firstRead + (position - firstRead) / laterReads * laterReads + laterReads;
+    size_t count = std::min(readEnd, input.size()) - position;
+    std::fill(cache.begin(), cache.end(), other);
+    std::copy(input.begin() + long(position), input.begin() + long(position + count),
+              cache.begin());
+    MarkerBlocksEnd end = scan(cache.data(), count);
+    if (end.found) return position + end.taken;
+    position += end.taken;
+    byReads = true;
+  }
+}
+
+// The marker, and chains that end in it, across each read seam after each
+// kind of lead-in, the lead-in's first byte 3 KiB before the seam.
+void checkPatternsAtReadSeams(Scanner scan, long& differences) {
+  const Bytes patterns[] = {{136, 53, 0, 0}, {136, 136, 53, 0, 0}, {136, 53, 136, 53, 0, 0}};
+  const Bytes filler = leadIn(LeadIn::Plain, 600 * 1024);
+  for (size_t seam : {size_t(64 * 1024), size_t(320 * 1024), size_t(576 * 1024)}) {
+    for (LeadIn kind : leadIns) {
+      Bytes lead = leadIn(kind, 3072);  // six stretches of 512 bytes: they end at the seam
+      for (size_t at = seam - 6; at < seam + 4; ++at) {
+        for (const Bytes& pattern : patterns) {
+          Bytes input(filler.begin(), filler.begin() + long(at - lead.size()));
+          input.insert(input.end(), lead.begin(), lead.end());
+          input.insert(input.end(), pattern.begin(), pattern.end());
+          input.insert(input.end(), filler.begin(), filler.begin() + 700);
+          MarkerBlocksEnd want = byteByByte(input.data(), input.size());
+          for (bool own : {false, true}) {
+            size_t got = markerEndInReads(input, scan, own);
+            if (got != (want.found ? want.taken : 0) && differences++ == 0) {
+              ADD_FAILURE() << "lead-in " << int(kind) << ", pattern at " << at << " across "
+                            << seam << (own ? ", first byte on its own" : "") << ": end " << got
+                            << ", byte by byte " << want.taken;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(MarkerBlocks, EveryShortInputGivesTheByteByByteAttempts) {
   Checker checker{scanMarkerBlocks, true};
   checkEveryShortInput(checker);
@@ -304,6 +449,19 @@ TEST(MarkerBlocks, RunsAndChainsGiveTheByteByByteAttempts) {
   checkLongDenseInputs(checker);
   checkChainsAcrossGroups(checker);
   checkRandomInputs(checker, 11);
+}
+
+TEST(MarkerBlocks, PatternsAtEveryBoundaryGiveTheByteByByteAttempts) {
+  for (LeadIn kind : leadIns) {
+    SCOPED_TRACE("lead-in " + std::to_string(int(kind)));
+    Checker checker{scanMarkerBlocks, true};
+    checkPatternsAtBoundaries(checker, kind);
+  }
+}
+
+TEST(MarkerBlocks, MarkersAcrossReadSeamsAreFound) {
+  long differences = 0;
+  checkPatternsAtReadSeams(scanMarkerBlocks, differences);
 }
 
 TEST(MarkerBlocks, TheCasesCatchABrokenScan) {

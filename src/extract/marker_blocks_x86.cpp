@@ -126,6 +126,8 @@ struct Avx2Kernel {
   };
 };
 
+#ifdef WEXAIMGR_AVX512_BLOCKS
+
 // The affine map of the AVX-512 kernel's plain test: output bit i is the
 // parity of the input bits in row i, and the constant makes 53 map to 0.
 // Every row holds an even number of the bits of 53 ^ 136, so the two map
@@ -222,15 +224,15 @@ struct Avx512Kernel {
   };
 };
 
-[[WEXAIMGR_AVX2_TARGET]] MarkerBlocksEnd scanAvx2(const uint8_t* bytes, size_t count) {
-  return scanWith<Avx2Kernel>(bytes, count);
-}
-
-#ifdef WEXAIMGR_AVX512_BLOCKS
 [[WEXAIMGR_AVX512_TARGET]] MarkerBlocksEnd scanAvx512(const uint8_t* bytes, size_t count) {
   return scanWith<Avx512Kernel>(bytes, count);
 }
+
 #endif
+
+[[WEXAIMGR_AVX2_TARGET]] MarkerBlocksEnd scanAvx2(const uint8_t* bytes, size_t count) {
+  return scanWith<Avx2Kernel>(bytes, count);
+}
 
 // What the processor and the system offer, asked of cpuid itself: two of
 // its leaves and the register state the system saves. The compiler's own
