@@ -15,23 +15,23 @@ constexpr uint64_t lowBits = 0x0101010101010101ull;
 constexpr uint64_t highBits = 0x8080808080808080ull;
 
 struct WordKernel {
-  using Bytes = uint64_t;  // eight bytes, the first in the low bits
+  using Bytes = Bits<uint64_t>;  // eight bytes, the first in the low bits
   static Bytes load(const uint8_t* bytes) {
     uint64_t word = 0;
     for (unsigned i = 8; i-- > 0;)
       word = word << 8 | bytes[i];
-    return word;
+    return {word};
   }
   // The high bit of each byte that equals value.
   static Bytes equal(Bytes word, uint8_t value) {
-    uint64_t x = word ^ (lowBits * value);
-    return ~(((x & ~highBits) + ~highBits) | x) & highBits;
+    uint64_t x = word.v ^ (lowBits * value);
+    return {~(((x & ~highBits) + ~highBits) | x) & highBits};
   }
   // The high bits of the eight bytes gathered into bits 0 to 7.
   static unsigned bitsOf(Bytes high) {
-    return unsigned(((high >> 7) * 0x0102040810204080ull) >> 56);
+    return unsigned(((high.v >> 7) * 0x0102040810204080ull) >> 56);
   }
-  static bool isZero(Bytes x) { return x == 0; }
+  static bool isZero(Bytes x) { return x.v == 0; }
   static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
     return bytesMask<WordKernel>(bytes, value);
   }

@@ -97,39 +97,41 @@ template <typename K>
   return unsigned(K::isZero(linked)) * plainBit + unsigned(K::isZero(any)) * no136Bit;
 }
 
-// The lanes of a group's masks: N, a 64-bit word or a vector of them. The
-// bit operations are the language's; each kernel's Lanes supply the rest
-// (lanes, fromBefore, fromAfter, shiftedUp, shiftedDown, runningParity,
-// highBits, nonzeroLanes, lanesOf, lastLane).
-#define WEXAIMGR_LANE_STEP [[gnu::always_inline]] LaneBits
+// A word or a vector, N, with the language's bit operations: in a struct,
+// which passes alike between functions built for different extensions.
+// The kernels' Bytes, and the lanes of a group's masks, one block to a
+// 64-bit lane; each kernel's Lanes supply the rest (lanes, fromBefore,
+// fromAfter, shiftedUp, shiftedDown, runningParity, highBits, nonzeroLanes,
+// lanesOf, lastLane).
+#define WEXAIMGR_BITS_STEP [[gnu::always_inline]] Bits
 template <typename N>
-struct LaneBits {
+struct Bits {
   N v;
-  WEXAIMGR_LANE_STEP operator&(LaneBits b) const { return {v & b.v}; }
-  WEXAIMGR_LANE_STEP operator|(LaneBits b) const { return {v | b.v}; }
-  WEXAIMGR_LANE_STEP operator^(LaneBits b) const { return {v ^ b.v}; }
-  WEXAIMGR_LANE_STEP operator+(LaneBits b) const { return {v + b.v}; }
-  WEXAIMGR_LANE_STEP operator~() const { return {~v}; }
-  WEXAIMGR_LANE_STEP operator<<(unsigned n) const { return {v << n}; }
-  WEXAIMGR_LANE_STEP operator>>(unsigned n) const { return {v >> n}; }
-  WEXAIMGR_LANE_STEP plusOne() const { return {v + 1}; }
+  WEXAIMGR_BITS_STEP operator&(Bits b) const { return {v & b.v}; }
+  WEXAIMGR_BITS_STEP operator|(Bits b) const { return {v | b.v}; }
+  WEXAIMGR_BITS_STEP operator^(Bits b) const { return {v ^ b.v}; }
+  WEXAIMGR_BITS_STEP operator+(Bits b) const { return {v + b.v}; }
+  WEXAIMGR_BITS_STEP operator~() const { return {~v}; }
+  WEXAIMGR_BITS_STEP operator<<(unsigned n) const { return {v << n}; }
+  WEXAIMGR_BITS_STEP operator>>(unsigned n) const { return {v >> n}; }
+  WEXAIMGR_BITS_STEP plusOne() const { return {v + 1}; }
   // Bit j: bit j - n, the bits below 0 from before (bit 63 - k of before is
   // bit -1 - k); and bit j + n, from after.
   template <unsigned n>
-  WEXAIMGR_LANE_STEP up(LaneBits before) const {
+  WEXAIMGR_BITS_STEP up(Bits before) const {
     return {v << n | before.v >> (64 - n)};
   }
   template <unsigned n>
-  WEXAIMGR_LANE_STEP down(LaneBits after) const {
+  WEXAIMGR_BITS_STEP down(Bits after) const {
     return {v >> n | after.v << (64 - n)};
   }
 };
-#undef WEXAIMGR_LANE_STEP
+#undef WEXAIMGR_BITS_STEP
 
 // One block to a group, in a word: every kernel's lanes for its last blocks,
 // and the portable and SSE2 kernels' only ones.
 struct WordLanes {
-  using Vector = LaneBits<uint64_t>;
+  using Vector = Bits<uint64_t>;
   static constexpr unsigned lanes = 1;
   static Vector fromBefore(Vector, uint64_t last) { return {last}; }
   static Vector fromAfter(Vector) { return {0}; }

@@ -28,16 +28,22 @@ namespace {
 
 using namespace blockscan;
 
+// The byte vectors, as the intrinsics' types but for their aliasing, which
+// a template argument loses.
+typedef long long Bytes16 __attribute__((vector_size(16)));
+typedef long long Bytes32 __attribute__((vector_size(32)));
+typedef long long Bytes64 __attribute__((vector_size(64)));
+
 // 16 bytes to a compare; a block to a group.
 struct Sse2Kernel {
-  using Bytes = __m128i;
+  using Bytes = Bits<Bytes16>;
   static Bytes load(const uint8_t* at) {
-    return _mm_loadu_si128(reinterpret_cast<const Bytes*>(at));
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))};
   }
   static Bytes equal(Bytes x, uint8_t value) {
-    return _mm_cmpeq_epi8(x, _mm_set1_epi8(char(value)));
+    return {_mm_cmpeq_epi8(x.v, _mm_set1_epi8(char(value)))};
   }
-  static unsigned bitsOf(Bytes x) { return unsigned(_mm_movemask_epi8(x)); }
+  static unsigned bitsOf(Bytes x) { return unsigned(_mm_movemask_epi8(x.v)); }
   static bool isZero(Bytes x) { return bitsOf(equal(x, 0)) == 0xFFFF; }
   static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
     return bytesMask<Sse2Kernel>(bytes, value);
@@ -63,17 +69,17 @@ typedef uint64_t Words8 __attribute__((vector_size(64)));
 // 32 bytes to a compare; four blocks to a group, in the four 64-bit lanes
 // of a vector.
 struct Avx2Kernel {
-  using Bytes = __m256i;
+  using Bytes = Bits<Bytes32>;
   [[WEXAIMGR_AVX2_TARGET]] static Bytes load(const uint8_t* at) {
-    return _mm256_loadu_si256(reinterpret_cast<const Bytes*>(at));
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))};
   }
   [[WEXAIMGR_AVX2_TARGET]] static Bytes equal(Bytes x, uint8_t value) {
-    return _mm256_cmpeq_epi8(x, _mm256_set1_epi8(char(value)));
+    return {_mm256_cmpeq_epi8(x.v, _mm256_set1_epi8(char(value)))};
   }
   [[WEXAIMGR_AVX2_TARGET]] static unsigned bitsOf(Bytes x) {
-    return unsigned(_mm256_movemask_epi8(x));
+    return unsigned(_mm256_movemask_epi8(x.v));
   }
-  [[WEXAIMGR_AVX2_TARGET]] static bool isZero(Bytes x) { return _mm256_testz_si256(x, x) != 0; }
+  [[WEXAIMGR_AVX2_TARGET]] static bool isZero(Bytes x) { return _mm256_testz_si256(x.v, x.v) != 0; }
   [[WEXAIMGR_AVX2_TARGET]] static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
     uint64_t mask = bytesMask<Avx2Kernel>(bytes, value);
     __asm__("" : "+r"(mask));  // GCC would build a group's masks in vectors, slowly
@@ -89,7 +95,7 @@ struct Avx2Kernel {
     return denseGroups<Avx2Kernel, Lanes>(bytes, count, base, skipped);
   }
   struct Lanes {
-    using Vector = LaneBits<Words4>;
+    using Vector = Bits<Words4>;
     static constexpr unsigned lanes = 4;
     [[WEXAIMGR_AVX2_TARGET]] static __m256i raw(Vector a) { return (__m256i)a.v; }
     [[WEXAIMGR_AVX2_TARGET]] static Vector fromBefore(Vector a, uint64_t last) {
@@ -153,13 +159,15 @@ static_assert(mapByte(136) == mapByte(53), "53 and 136 map alike");
 // A whole block to a compare, its mask straight from the compare; eight
 // blocks to a group.
 struct Avx512Kernel {
-  using Bytes = __m512i;
-  [[WEXAIMGR_AVX512_TARGET]] static Bytes load(const uint8_t* at) { return _mm512_loadu_si512(at); }
+  using Bytes = Bits<Bytes64>;
+  [[WEXAIMGR_AVX512_TARGET]] static Bytes load(const uint8_t* at) {
+    return {_mm512_loadu_si512(at)};
+  }
   [[WEXAIMGR_AVX512_TARGET]] static bool isZero(Bytes x) {
-    return _mm512_test_epi64_mask(x, x) == 0;
+    return _mm512_test_epi64_mask(x.v, x.v) == 0;
   }
   [[WEXAIMGR_AVX512_TARGET]] static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
-    __m512i x = load(bytes);
+    __m512i x = load(bytes).v;
     return value == 0 ? _mm512_testn_epi8_mask(x, x)
                       : _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(char(value)));
   }
@@ -174,10 +182,10 @@ struct Avx512Kernel {
     const __m512i map = _mm512_set1_epi64(int64_t(linkByteMatrix()));
     __m512i least = _mm512_set1_epi8(-1);
     for (unsigned i = 0; i < stretch; i += blockLength) {
-      __m512i mapped = _mm512_gf2p8affine_epi64_epi8(load(bytes + i + 1), map, mapByte(53));
+      __m512i mapped = _mm512_gf2p8affine_epi64_epi8(load(bytes + i + 1).v, map, mapByte(53));
       // (x ^ 136) | mapped: 0 where x is 136 and the byte after it 136 or 53
       least =
-          _mm512_min_epu8(least, _mm512_ternarylogic_epi32(load(bytes + i), v136, mapped, 0xBE));
+          _mm512_min_epu8(least, _mm512_ternarylogic_epi32(load(bytes + i).v, v136, mapped, 0xBE));
     }
     return unsigned(_mm512_test_epi8_mask(least, least) == allBits) * plainBit;
   }
@@ -188,7 +196,7 @@ struct Avx512Kernel {
     return denseGroups<Avx512Kernel, Lanes>(bytes, count, base, skipped);
   }
   struct Lanes {
-    using Vector = LaneBits<Words8>;
+    using Vector = Bits<Words8>;
     static constexpr unsigned lanes = 8;
     [[WEXAIMGR_AVX512_TARGET]] static __m512i raw(Vector a) { return (__m512i)a.v; }
     [[WEXAIMGR_AVX512_TARGET]] static Vector fromBefore(Vector a, uint64_t last) {
