@@ -2,10 +2,9 @@
 // 64-bit words, eight bytes of a block to a word.
 #include "extract/marker_blocks.h"
 
-#include "extract/marker_blocks_steps.h"
-#include "extract/marker_blocks_x86.h"
+#ifndef WEXAIMGR_X86_BLOCKS
 
-#if !defined(WEXAIMGR_MEMCHR_BLOCKS) && !defined(WEXAIMGR_X86_BLOCKS)
+#ifndef WEXAIMGR_MEMCHR_BLOCKS
 
 namespace {
 
@@ -45,11 +44,11 @@ struct WordKernel {
 #endif
 
 MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
-#if defined(WEXAIMGR_MEMCHR_BLOCKS)
+#ifdef WEXAIMGR_MEMCHR_BLOCKS
   return blockscan::attemptsOneByOne(bytes, count, 0);
-#elif defined(WEXAIMGR_X86_BLOCKS)
-  return scanMarkerBlocksX86(bytes, count);
 #else
   return blockscan::scanWith<WordKernel>(bytes, count);
 #endif
 }
+
+#endif

@@ -40,7 +40,32 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "extract/marker_blocks.h"
+// The kernels a build holds. The 16-bit DOS program has no 64-bit
+// registers: each mask step there is several 32-bit ones, and the masks
+// cost more than they save. It makes the attempts from each 136 that memchr
+// finds instead.
+#if defined(WEXAIMGR_DOS) && !defined(WEXAIMGR_MEMCHR_BLOCKS)
+#define WEXAIMGR_MEMCHR_BLOCKS 1
+#endif
+
+#if defined(__SSE2__) && !defined(WEXAIMGR_MEMCHR_BLOCKS) && !defined(WEXAIMGR_PORTABLE_BLOCKS)
+#define WEXAIMGR_X86_BLOCKS 1
+#if defined(__x86_64__) && !defined(WEXAIMGR_BASELINE_BLOCKS)
+#define WEXAIMGR_AVX2_BLOCKS 1
+// Not on Windows, whose compiler keeps the stack aligned for no vector of
+// 64 bytes.
+#if !defined(_WIN32) && !defined(WEXAIMGR_NO_AVX512_BLOCKS)
+#define WEXAIMGR_AVX512_BLOCKS 1
+#endif
+#endif
+#endif
+
+// What scanMarkerBlocks (marker_blocks.h) gives.
+struct MarkerBlocksEnd {
+  bool found;    // a whole marker lies in the bytes
+  size_t taken;  // found: the bytes up to the marker's end; else up to the
+                 // start of the attempt still open at the end of the bytes
+};
 
 namespace blockscan {
 
@@ -57,7 +82,8 @@ inline unsigned lowestBit(uint64_t mask) {
 
 // Bit i: the parity of bits 0 to i, for a word or for each lane of a vector.
 template <typename T>
-[[gnu::always_inline]] inline T prefixXor(T x) {
+[[gnu::always_inline]] inline T prefixXor(const T& bits) {
+  T x = bits;
   for (unsigned shift = 1; shift < 64; shift *= 2)
     x = x ^ x << shift;
   return x;
@@ -107,10 +133,10 @@ template <typename K>
 template <typename N>
 struct Bits {
   N v;
-  WEXAIMGR_BITS_STEP operator&(Bits b) const { return {v & b.v}; }
-  WEXAIMGR_BITS_STEP operator|(Bits b) const { return {v | b.v}; }
-  WEXAIMGR_BITS_STEP operator^(Bits b) const { return {v ^ b.v}; }
-  WEXAIMGR_BITS_STEP operator+(Bits b) const { return {v + b.v}; }
+  WEXAIMGR_BITS_STEP operator&(const Bits& b) const { return {v & b.v}; }
+  WEXAIMGR_BITS_STEP operator|(const Bits& b) const { return {v | b.v}; }
+  WEXAIMGR_BITS_STEP operator^(const Bits& b) const { return {v ^ b.v}; }
+  WEXAIMGR_BITS_STEP operator+(const Bits& b) const { return {v + b.v}; }
   WEXAIMGR_BITS_STEP operator~() const { return {~v}; }
   WEXAIMGR_BITS_STEP operator<<(unsigned n) const { return {v << n}; }
   WEXAIMGR_BITS_STEP operator>>(unsigned n) const { return {v >> n}; }
@@ -118,11 +144,11 @@ struct Bits {
   // Bit j: bit j - n, the bits below 0 from before (bit 63 - k of before is
   // bit -1 - k); and bit j + n, from after.
   template <unsigned n>
-  WEXAIMGR_BITS_STEP up(Bits before) const {
+  WEXAIMGR_BITS_STEP up(const Bits& before) const {
     return {v << n | before.v >> (64 - n)};
   }
   template <unsigned n>
-  WEXAIMGR_BITS_STEP down(Bits after) const {
+  WEXAIMGR_BITS_STEP down(const Bits& after) const {
     return {v >> n | after.v << (64 - n)};
   }
 };
@@ -418,8 +444,9 @@ inline bool atMostTwoBits(uint64_t mask) {
 }
 
 // The scan, over the primitives of kernel K: blockMask, plainBits and
-// stretch, the byte vectors of sameBytes, and Lanes, its groups' lanes,
-// with groups, denseGroups over them built on its own.
+// stretch, the Bytes of sameBytes, and Lanes; where those hold more than
+// one block, groups: denseGroups over them in a function of its own, which
+// GCC builds faster than within the scan.
 template <typename K>
 [[gnu::always_inline]] inline MarkerBlocksEnd scanWith(const uint8_t* bytes, size_t count) {
   MarkerBlocksEnd end = {false, count};

@@ -1,11 +1,5 @@
 // The block scan's x86 kernels: the primitives of marker_blocks_steps.h in
 // SSE2, AVX2 and AVX-512, and the choice among them.
-#include "extract/marker_blocks_x86.h"
-
-#ifdef WEXAIMGR_X86_BLOCKS
-
-#include <emmintrin.h>
-
 // GCC 12 warns of the undefined vector that some AVX-512 intrinsics pass
 // for the lanes they leave alone, which are none here; and of vectors that
 // the steps, built for no vector extension of their own, would pass to the
@@ -18,7 +12,11 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "extract/marker_blocks_steps.h"
+#include "extract/marker_blocks.h"
+
+#ifdef WEXAIMGR_X86_BLOCKS
+
+#include <emmintrin.h>
 #ifdef WEXAIMGR_AVX2_BLOCKS
 #include <cpuid.h>
 #include <immintrin.h>
@@ -122,11 +120,11 @@ struct Avx2Kernel {
     }
     [[WEXAIMGR_AVX2_TARGET]] static uint64_t lastLane(Vector a) { return a.v[3]; }
     template <unsigned n>
-    static Vector shiftedUp(Vector x, Vector before) {
+    [[WEXAIMGR_AVX2_TARGET]] static Vector shiftedUp(Vector x, Vector before) {
       return x.template up<n>(before);
     }
     template <unsigned n>
-    static Vector shiftedDown(Vector x, Vector after) {
+    [[WEXAIMGR_AVX2_TARGET]] static Vector shiftedDown(Vector x, Vector after) {
       return x.template down<n>(after);
     }
   };
@@ -271,7 +269,7 @@ VectorSupport vectorSupport() {
 
 #endif
 
-MarkerBlocksEnd scanMarkerBlocksX86(const uint8_t* bytes, size_t count) {
+MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
 #ifdef WEXAIMGR_AVX2_BLOCKS
   // Chosen once: every x86-64 has SSE2, most have AVX2 as well.
   static const VectorSupport support = vectorSupport();
@@ -283,6 +281,6 @@ MarkerBlocksEnd scanMarkerBlocksX86(const uint8_t* bytes, size_t count) {
   return scanWith<Sse2Kernel>(bytes, count);
 }
 
-#pragma GCC diagnostic pop
-
 #endif
+
+#pragma GCC diagnostic pop
