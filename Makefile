@@ -76,7 +76,8 @@ test: configure
 bench: configure
 	@tools/install-deps bench
 	$(call enable,-DWEXAIMGR_TESTS=ON -DWEXAIMGR_BENCH=ON)
-	cmake --build $(BUILD) --target wexaimgr wexaimgr_bench -j $(JOBS)
+	cmake --build $(BUILD) --target wexaimgr wexaimgr_bench wexaimgr_scan_alone wexaimgr_scan_alone_avx2 \
+	  -j $(JOBS)
 
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
