@@ -21,21 +21,26 @@ CORE_ORDER = ["buffers", "base", "files", "extract", "run", "process"]
 # The platform, which never includes the core: its declarations at the
 # bottom, the helpers that the hosts share, and the platforms themselves,
 # which do not include one another.
-HOST_HELPERS = ["platform/abrupt_end", "platform/names", "platform/glyphs", "platform/stand_ins"]
+HOST_HELPERS = [
+    "platform/abrupt_end", "platform/fd_files", "platform/names", "platform/glyphs",
+    "platform/stand_ins"
+]
 PLATFORM_USES = {
     "platform": [],
     "platform/keystrokes": [],
     **{helper: ["platform"] for helper in HOST_HELPERS},
     "platform/posix": [
-        "platform", "platform/abrupt_end", "platform/names", "platform/glyphs",
-        "platform/keystrokes"
+        "platform", "platform/abrupt_end", "platform/fd_files", "platform/names",
+        "platform/glyphs", "platform/keystrokes"
     ],
     "platform/dos": ["platform"],
     "platform/windows": [
         "platform", "platform/abrupt_end", "platform/names", "platform/glyphs",
         "platform/keystrokes"
     ],
-    "platform/web": ["platform", "platform/names", "platform/glyphs", "platform/keystrokes"],
+    "platform/web": [
+        "platform", "platform/fd_files", "platform/names", "platform/glyphs", "platform/keystrokes"
+    ],
 }
 
 # On top of everything, each program's entry (src/main/): it readies its

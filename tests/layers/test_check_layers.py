@@ -63,6 +63,19 @@ class CheckLayers(unittest.TestCase):
                 "platform/posix/host_process.cpp": inc("buffers/file_buffers.h"),
                 "buffers/file_buffers.h": ""},
              1, ["platform/posix/host_process.cpp: includes buffers/file_buffers.h"]),
+            ("the POSIX host and the page share the descriptor file services", {
+                "platform/posix/host_files.cpp": inc("platform/fd_files/fd_files.h"),
+                "platform/web/web_files.cpp": inc("platform/fd_files/fd_files.h"),
+                "platform/fd_files/fd_files.h": inc("platform/services.h"),
+                "platform/services.h": ""}, 0, []),
+            ("the descriptor file services include a platform", {
+                "platform/fd_files/fd_files.cpp": inc("platform/posix/path_resolution.h"),
+                "platform/posix/path_resolution.h": ""},
+             1, ["platform/fd_files/fd_files.cpp: includes platform/posix/path_resolution.h"]),
+            ("DOS includes the descriptor file services", {
+                "platform/dos/dos_files.cpp": inc("platform/fd_files/fd_files.h"),
+                "platform/fd_files/fd_files.h": ""},
+             1, ["platform/dos/dos_files.cpp: includes platform/fd_files/fd_files.h"]),
             ("a shared helper includes a platform", {
                 "platform/abrupt_end/abrupt_end.cpp": inc("platform/windows/windows_handles.h"),
                 "platform/windows/windows_handles.h": ""},

@@ -1,5 +1,7 @@
 // DOS file services on a POSIX host: the raw file calls beneath the core's
-// buffer layer, and the drive and directory services.
+// buffer layer, and the drive and directory services. What every host with
+// file descriptors answers alike is in fd_files/; here are the host's own
+// errno mapping, its devices (character devices and FIFOs) and its paths.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,30 +12,14 @@
 #include <vector>
 
 #include "platform/abrupt_end/abrupt_end.h"
+#include "platform/fd_files/fd_files.h"
 #include "platform/posix/path_resolution.h"
 #include "platform/services.h"
 
 namespace {
 
 using namespace platform;
-
-constexpr uint8_t driveC = 2;
-
-uint16_t lastExtendedError = 0;
-
-Result success(uint16_t value) {
-  return {value, 0, {false, FailureKind::GeneralFailure, false, false}};
-}
-
-Result refusal(uint16_t error, uint16_t extended = 0) {
-  lastExtendedError = extended != 0 ? extended : error;
-  return {0, error, {false, FailureKind::GeneralFailure, false, false}};
-}
-
-Result deviceFailure(FailureKind kind, bool characterDevice) {
-  lastExtendedError = uint16_t(0x13 + uint8_t(kind));  // DOS reports kinds from 13h up
-  return {0, 0, {true, kind, !characterDevice, characterDevice}};
-}
+using namespace fdfiles;
 
 // Whether each open handle is a device (character device or FIFO), noted
 // once so that transfers need no extra system call.
@@ -157,13 +143,9 @@ Result openExisting(const std::string& hostPath, uint8_t access, FifoUse fifoUse
 
 namespace platform {
 
-uint8_t currentDrive() {
-  return driveC;
-}
-
 Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
   // Refused without touching the extended error, which only file calls set.
-  Result noDirectory = {0, dosInvalidDrive, {false, FailureKind::GeneralFailure, false, false}};
+  Result noDirectory = refusalKeepingExtendedError(dosInvalidDrive);
   if (drive != driveC + 1) return noDirectory;
   std::string directory;
   if (!host::dosWorkingDirectory(directory) || directory.size() >= capacity) return noDirectory;
@@ -180,14 +162,6 @@ Result deviceInformation(uint16_t handle) {
     return success(info);
   }
   return success(driveC);
-}
-
-Result setRawMode(uint16_t) {
-  return success(0);
-}
-
-uint16_t extendedError() {
-  return lastExtendedError;
 }
 
 bool sameFile(uint16_t handle, const char* path) {
@@ -257,57 +231,24 @@ Result movePointer(uint16_t handle, int32_t offset) {
 }
 
 Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got) {
-  got = 0;
-  bool device = isDeviceFd(handle);
-  while (got < count) {
-    ssize_t n = read(handle, bytes + got, count - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EISDIR) return refusal(dosAccessDenied);
-      return transferErrno(errno, handle);
-    }
-    if (n == 0) break;
-    got += uint32_t(n);
-    // A device gives what it has; a short count is its end.
-    if (device) break;
-  }
-  return success(0);
-}
-
-Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
-  uint32_t got = 0;
-  Result read = readFileBlock(handle, bytes, count, got);
-  if (succeeded(read)) read.value = uint16_t(got);
-  return read;
+  // A device gives what it has; a short count is its end.
+  int error = readUpTo(handle, bytes, count, isDeviceFd(handle), got);
+  if (error == 0) return success(0);
+  if (error == EISDIR) return refusal(dosAccessDenied);
+  return transferErrno(error, handle);
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
   if (count == 0) {
     if (isDeviceFd(handle)) return success(0);
-    off_t position = lseek(handle, 0, SEEK_CUR);
-    if (position < 0 || ftruncate(handle, position) != 0) return transferErrno(errno, handle);
-    return success(0);
+    int error = cutAtPointer(handle);
+    return error == 0 ? success(0) : transferErrno(error, handle);
   }
   uint16_t written = 0;
-  while (written < count) {
-    ssize_t n = write(handle, bytes + written, count - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      // A full disk or a size limit is a short write: DOS says so by count.
-      if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
-      return transferErrno(errno, handle);
-    }
-    if (n == 0) break;
-    written = uint16_t(written + n);
-  }
-  return success(written);
-}
-
-bool fileIdentity(uint16_t handle, FileIdentity& identity) {
-  struct stat st;
-  if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  identity = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
-  return true;
+  int error = writeUpTo(handle, bytes, count, written);
+  // A full disk or a size limit is a short write: DOS says so by count.
+  if (error == 0 || error == ENOSPC || error == EFBIG || error == EDQUOT) return success(written);
+  return transferErrno(error, handle);
 }
 
 }  // namespace platform

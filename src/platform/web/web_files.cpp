@@ -1,7 +1,8 @@
 // DOS file services in the page's file system (Emscripten's: the program's
 // folder in memory, the chosen files in it read-only over the page's File
 // objects), each call straight to the file system. A handle is the file
-// system's descriptor.
+// system's descriptor; the transfers over it and the answers are the ones
+// every host with file descriptors shares (fd_files/).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fd_files/fd_files.h"
 #include "platform/services.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_paths.h"
@@ -17,24 +19,7 @@
 namespace {
 
 using namespace platform;
-
-constexpr uint8_t driveC = 2;
-
-uint16_t lastExtendedError = 0;
-
-Result success(uint16_t value) {
-  return {value, 0, {false, FailureKind::GeneralFailure, false, false}};
-}
-
-Result refusal(uint16_t error) {
-  lastExtendedError = error;
-  return {0, error, {false, FailureKind::GeneralFailure, false, false}};
-}
-
-Result deviceFailure(FailureKind kind, bool characterDevice) {
-  lastExtendedError = uint16_t(0x13 + uint8_t(kind));  // DOS reports kinds from 13h up
-  return {0, 0, {true, kind, !characterDevice, characterDevice}};
-}
+using namespace fdfiles;
 
 bool isDeviceFd(int fd) {
   struct stat st;
@@ -78,24 +63,13 @@ Result openResolved(const web::ResolvedPath& resolved, uint8_t access) {
   return success(uint16_t(fd));
 }
 
-bool identityOfFd(int fd, FileIdentity& identity) {
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  identity = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
-  return true;
-}
-
 }  // namespace
 
 namespace platform {
 
-uint8_t currentDrive() {
-  return driveC;
-}
-
 Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
   // Refused without touching the extended error, which only file calls set.
-  Result noDirectory = {0, dosInvalidDrive, {false, FailureKind::GeneralFailure, false, false}};
+  Result noDirectory = refusalKeepingExtendedError(dosInvalidDrive);
   char working[currentDirectoryCapacity + 2];
   if (drive != driveC + 1 || getcwd(working, sizeof working) == nullptr || working[0] != '/') {
     return noDirectory;
@@ -123,27 +97,19 @@ Result deviceInformation(uint16_t handle) {
   return success(S_ISREG(st.st_mode) ? driveC : deviceIsCharacter);
 }
 
-Result setRawMode(uint16_t) {
-  return success(0);
-}
-
-uint16_t extendedError() {
-  return lastExtendedError;
-}
-
 bool sameFile(uint16_t handle, const char* path) {
   web::ResolvedPath resolved = web::resolveDosPath(path, false);
   if (resolved.status != web::Resolution::Found || resolved.directory) return false;
   FileIdentity open;
   struct stat st;
-  return identityOfFd(handle, open) && stat(resolved.path.c_str(), &st) == 0 &&
+  return fileIdentity(handle, open) && stat(resolved.path.c_str(), &st) == 0 &&
          uint64_t(st.st_dev) == open.device && uint64_t(st.st_ino) == open.inode;
 }
 
 bool sameOpenFile(uint16_t handle, uint16_t other) {
   FileIdentity a;
   FileIdentity b;
-  return identityOfFd(handle, a) && identityOfFd(other, b) && a.device == b.device &&
+  return fileIdentity(handle, a) && fileIdentity(other, b) && a.device == b.device &&
          a.inode == b.inode;
 }
 
@@ -183,49 +149,20 @@ Result movePointer(uint16_t handle, int32_t offset) {
 }
 
 Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got) {
-  got = 0;
-  while (got < count) {
-    ssize_t n = read(handle, bytes + got, count - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return transferErrno(errno, handle);
-    }
-    if (n == 0) break;
-    got += uint32_t(n);
-  }
-  return success(0);
-}
-
-Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
-  uint32_t got = 0;
-  Result read = readFileBlock(handle, bytes, count, got);
-  if (succeeded(read)) read.value = uint16_t(got);
-  return read;
+  int error = readUpTo(handle, bytes, count, false, got);
+  return error == 0 ? success(0) : transferErrno(error, handle);
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
   if (count == 0) {
-    off_t at = lseek(handle, 0, SEEK_CUR);
-    if (at < 0 || ftruncate(handle, at) != 0) return transferErrno(errno, handle);
-    return success(0);
+    int error = cutAtPointer(handle);
+    return error == 0 ? success(0) : transferErrno(error, handle);
   }
   uint16_t written = 0;
-  while (written < count) {
-    ssize_t n = write(handle, bytes + written, count - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      // A full disk is a short write: DOS says so by count.
-      if (errno == ENOSPC) break;
-      return transferErrno(errno, handle);
-    }
-    if (n == 0) break;
-    written = uint16_t(written + n);
-  }
-  return success(written);
-}
-
-bool fileIdentity(uint16_t handle, FileIdentity& identity) {
-  return identityOfFd(handle, identity);
+  int error = writeUpTo(handle, bytes, count, written);
+  // A full disk is a short write: DOS says so by count.
+  if (error == 0 || error == ENOSPC) return success(written);
+  return transferErrno(error, handle);
 }
 
 }  // namespace platform
