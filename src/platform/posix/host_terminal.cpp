@@ -180,14 +180,23 @@ void flushScreen() {
   terminal.output.clear();
 }
 
-void redrawAfterResize() {
-  if (terminal.screenFd < 0 || terminal.strings.plain || needsRestore == 0) return;
+namespace {
+
+// The whole model drawn again at the terminal's size as it is now shown.
+void redrawAtShownSize() {
   readShownSize();
   followCursor();
   prepareRestoreBytes();
   prepareCursorBytes();
   redraw();
   flushScreen();
+}
+
+}  // namespace
+
+void redrawAfterResize() {
+  if (terminal.screenFd < 0 || terminal.strings.plain || needsRestore == 0) return;
+  redrawAtShownSize();
 }
 
 void resumeTerminal() {
@@ -200,12 +209,7 @@ void resumeTerminal() {
   needsRestore = 1;
   if (terminal.strings.plain) return;
   terminal.output += terminal.strings.keypadOn;
-  readShownSize();
-  followCursor();
-  prepareRestoreBytes();
-  prepareCursorBytes();
-  redraw();
-  flushScreen();
+  redrawAtShownSize();
 }
 
 void serviceTerminalSignals() {
