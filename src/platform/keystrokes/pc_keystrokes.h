@@ -2,8 +2,8 @@
 // scan code of its key, or 0 with the scan code of an extended key (function
 // keys, cursor keys, Alt with a letter, ...), as one word: scan << 8 |
 // character. Every platform's keyboard maps its keys through this table (the
-// terminal decoder, the Windows console's key events), and the run layer
-// reads the scan and control codes it gives a use.
+// terminal decoder, the Windows console's key events, the page's keys), and
+// the run layer reads the scan and control codes it gives a use.
 //
 // Ctrl with Alt: the BIOS's keyboard interrupt looks at Alt first. With Alt
 // held it takes the key's Alt code whatever else is held; only without Alt
@@ -170,6 +170,44 @@ constexpr uint8_t functionScan(int number, uint8_t modifiers) {
     default:
       return uint8_t(g.plain + i);
   }
+}
+
+// The function key (1 to 12) of a key's make code (its place on the
+// keyboard, as the Windows console and the page name keys): F1 to F10 are
+// 3Bh to 44h, F11 and F12 57h and 58h; 0 for none.
+constexpr int functionKeyOfMakeCode(uint8_t scan) {
+  if (scan == 0x57 || scan == 0x58) return scan - 0x57 + 11;
+  return scan >= 0x3B && scan <= 0x44 ? scan - 0x3B + 1 : 0;
+}
+
+// Alt with a letter or a digit of the digit row, by the key's make code: its
+// extended key. false for any other key.
+constexpr bool altKeystroke(uint8_t scan, uint16_t& keystroke) {
+  if (isLetterScan(scan)) {
+    keystroke = extendedKey(scan);
+    return true;
+  }
+  if (isDigitRowScan(scan)) {
+    keystroke = extendedKey(altDigitRowScan(scan));
+    return true;
+  }
+  return false;
+}
+
+// A function key or a key of the cursor block, by its make code, with the
+// modifiers held: its extended key. false for any other key.
+constexpr bool functionOrCursorKeystroke(uint8_t scan, uint8_t modifiers, uint16_t& keystroke) {
+  int function = functionKeyOfMakeCode(scan);
+  if (function != 0) {
+    keystroke = extendedKey(functionScan(function, modifiers));
+    return true;
+  }
+  CursorKey cursor = CursorKey::Up;
+  if (cursorKeyOfScan(scan, cursor, false)) {
+    keystroke = extendedKey(cursorScan(cursor, modifiers));
+    return true;
+  }
+  return false;
 }
 
 // The function key (1 to 12) of a scan code with any modifiers; 0 for none.

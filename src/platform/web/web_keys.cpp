@@ -9,13 +9,6 @@ namespace {
 
 using namespace keystrokes;
 
-// The function key (1 to 12) of a key's place: F1 to F10 are 3Bh to 44h,
-// F11 and F12 57h and 58h; 0 for none.
-int functionKeyOfPlace(uint8_t scan) {
-  if (scan == 0x57 || scan == 0x58) return scan - 0x57 + 11;
-  return scan >= 0x3B && scan <= 0x44 ? scan - 0x3B + 1 : 0;
-}
-
 // The character Ctrl makes of a key that types one, as the BIOS gives it:
 // a letter's control code, and those of a few other keys; 0 for none.
 uint8_t controlCharacter(uint8_t scan, uint32_t character) {
@@ -55,29 +48,8 @@ bool keystrokeOf(const page::KeyPress& key, uint16_t& keystroke) {
   }
   // Alt with a letter or a digit, Ctrl held or not (the page sends AltGr's
   // characters without Ctrl and Alt).
-  if (key.alt) {
-    if (isLetterScan(scan)) {
-      keystroke = extendedKey(scan);
-      return true;
-    }
-    if (isDigitRowScan(scan)) {
-      keystroke = extendedKey(altDigitRowScan(scan));
-      return true;
-    }
-  }
-  if (key.character == 0) {
-    int function = functionKeyOfPlace(scan);
-    if (function != 0) {
-      keystroke = extendedKey(functionScan(function, modifiers));
-      return true;
-    }
-    CursorKey cursor;
-    if (cursorKeyOfScan(scan, cursor, false)) {
-      keystroke = extendedKey(cursorScan(cursor, modifiers));
-      return true;
-    }
-    return false;
-  }
+  if (key.alt && altKeystroke(scan, keystroke)) return true;
+  if (key.character == 0) return functionOrCursorKeystroke(scan, modifiers, keystroke);
   if (key.ctrl && !key.alt) {
     uint8_t control = controlCharacter(scan, key.character);
     if (control != 0) {

@@ -28,13 +28,6 @@ bool makesNoKeystroke(uint16_t virtualKey) {
   }
 }
 
-// The function key (1 to 12) of a console scan code, which is the key's
-// make code: F11 and F12 are 57h and 58h there; 0 for none.
-int functionKeyOfMakeCode(uint8_t scan) {
-  if (scan == 0x57 || scan == 0x58) return scan - 0x57 + 11;
-  return scan >= 0x3B && scan <= 0x44 ? scan - 0x3B + 1 : 0;
-}
-
 // Keys that type a character at the PC but may come from the console with
 // none (Wine gives Esc so), known by their virtual key: the BIOS's keystroke
 // for each layer, plain, Shift, Ctrl, Alt.
@@ -90,16 +83,7 @@ bool keystrokeOf(const KeyEvent& event, uint16_t& keystroke) {
 
   // Alt with a letter or a digit; Ctrl with Alt is AltGr and types when the
   // layout gives it a character, else it is Alt with the key.
-  if (alt && (!ctrl || event.character == 0)) {
-    if (isLetterScan(scan)) {
-      keystroke = extendedKey(scan);
-      return true;
-    }
-    if (isDigitRowScan(scan)) {
-      keystroke = extendedKey(altDigitRowScan(scan));
-      return true;
-    }
-  }
+  if (alt && (!ctrl || event.character == 0) && altKeystroke(scan, keystroke)) return true;
   if (event.character != 0) {
     if (event.character == control::tab && shift) {
       keystroke = extendedKey(scan::tab);
@@ -110,16 +94,8 @@ bool keystrokeOf(const KeyEvent& event, uint16_t& keystroke) {
     return true;
   }
   if (namedKeystroke(event.virtualKey, modifiers, keystroke)) return true;
-  int function = functionKeyOfMakeCode(scan);
-  if (function != 0) {
-    keystroke = extendedKey(functionScan(function, modifiers));
-    return true;
-  }
-  CursorKey cursor;
-  if (cursorKeyOfScan(scan, cursor, false)) {
-    keystroke = extendedKey(cursorScan(cursor, modifiers));
-    return true;
-  }
+  // The console gives a key's make code as its scan code.
+  if (functionOrCursorKeystroke(scan, modifiers, keystroke)) return true;
   // Ctrl-2 (Ctrl-@) is the character 0 with its key's scan code, as the BIOS
   // gives it.
   if (ctrl && scan == 0x03) {
