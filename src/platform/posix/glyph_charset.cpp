@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/glyphs/cp437.h"
+#include "platform/posix/iconv_glyphs.h"
 
 namespace host {
 
@@ -42,18 +43,8 @@ void setGlyphCharacterSet(const char* codeset) {
     glyph.bytes[0] = standIns[c];
     glyph.length = 1;
     if (converter == iconv_t(-1)) continue;
-    char utf8[4];
-    size_t utf8Length = glyphs::utf8(uint8_t(c), utf8);
-    char converted[sizeof glyph.bytes];
-    char* in = utf8;
-    char* out = converted;
-    size_t inLeft = utf8Length, outLeft = sizeof converted;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(converter, &in, &inLeft, &out, &outLeft) != size_t(-1) && inLeft == 0 &&
-        iconv(converter, nullptr, nullptr, &out, &outLeft) != size_t(-1) && out > converted) {
-      glyph.length = uint8_t(out - converted);
-      std::memcpy(glyph.bytes, converted, glyph.length);
-    }
+    uint8_t length = convertedGlyph(converter, uint8_t(c), glyph.bytes);
+    if (length != 0) glyph.length = length;
   }
   if (converter != iconv_t(-1)) iconv_close(converter);
 }

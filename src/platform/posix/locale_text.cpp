@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/glyphs/cp437.h"
+#include "platform/posix/iconv_glyphs.h"
 
 namespace host {
 
@@ -59,19 +60,7 @@ bool makeUpperHalf(const char* codeset) {
   if (encoding == iconv_t(-1)) return false;
   for (unsigned c = 128; c < 256; ++c) {
     LocaleBytes& entry = upperHalf[c - 128];
-    entry.length = 0;
-    char utf8[4];
-    size_t utf8Length = glyphs::utf8(uint8_t(c), utf8);
-    char converted[sizeof entry.bytes];
-    char* in = utf8;
-    char* out = converted;
-    size_t inLeft = utf8Length, outLeft = sizeof converted;
-    iconv(encoding, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(encoding, &in, &inLeft, &out, &outLeft) != size_t(-1) && inLeft == 0 &&
-        iconv(encoding, nullptr, nullptr, &out, &outLeft) != size_t(-1) && out > converted) {
-      entry.length = uint8_t(out - converted);
-      std::memcpy(entry.bytes, converted, entry.length);
-    }
+    entry.length = convertedGlyph(encoding, uint8_t(c), entry.bytes);
   }
   iconv_close(encoding);
   return true;
