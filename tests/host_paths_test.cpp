@@ -124,6 +124,15 @@ TEST_F(HostFolder, AFifoIsADeviceOpenedForReadingOnly) {
   uint8_t byte = 0;
   EXPECT_EQ(platform::readFile(opened.value, &byte, 1).value, 1);
   EXPECT_EQ(byte, 'a');
+  // A device gives what it has: a read of more ends with the bytes at hand.
+  // Made non-blocking here, so that a read that waited for more fails at once.
+  ASSERT_EQ(write(writer, "cde", 3), 3);
+  ASSERT_EQ(fcntl(opened.value, F_SETFL, fcntl(opened.value, F_GETFL) | O_NONBLOCK), 0);
+  uint8_t bytes[8] = {};
+  platform::Result rest = platform::readFile(opened.value, bytes, sizeof bytes);
+  EXPECT_TRUE(platform::succeeded(rest));
+  EXPECT_EQ(rest.value, 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 4), "bcde");
   platform::closeFile(opened.value);
   close(writer);
 }
