@@ -5,6 +5,7 @@ the key wait and the final clear."""
 import os
 import shlex
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -24,6 +25,23 @@ def console(folder):
     env = ["env", "WINEPREFIX=" + wine_support.PREFIX, "WINEDEBUG=-all", "LANG=C.UTF-8"]
     return tmux_support.Pane([wine_support.PROGRAM], folder=folder,
                              before=" ".join(shlex.quote(word) for word in env))
+
+
+def wait_for_first_prompt(pane, timeout=20):
+    """Waits for the prompt and then for Wine's console to have put the
+    terminal in raw mode: the prompt can show a moment before, and keys
+    typed then are lost to the terminal's line editing."""
+    pane.wait_for(PROMPT.rstrip(), timeout)
+    tty = pane.tmux("display", "-p", "#{pane_tty}").strip()
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        modes = subprocess.run(["stty", "-a", "-F", tty], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                               timeout=10, check=False).stdout.decode()
+        if "-icanon" in modes.split():
+            return
+        time.sleep(0.02)
+    raise AssertionError("the console never left line mode:\n%s" % pane.text())
 
 
 def wait_for_fresh_prompt(pane, timeout=20):
@@ -51,7 +69,7 @@ class Console(unittest.TestCase):
 
     def test_typed_name_redo_key_wait_and_final_clear(self):
         with console(self.folder) as pane:
-            pane.wait_for(PROMPT.rstrip())
+            wait_for_first_prompt(pane)
             self.assertEqual(pane.screen()[7], PROMPT.rstrip())
             self.assertEqual(pane.cursor(), (8, len(PROMPT) + 1, True))
             # A second field is refused; the typed é is its code page 437 glyph.
@@ -80,7 +98,7 @@ class Console(unittest.TestCase):
 
     def test_scrolling_keeps_the_bottom_row_blank(self):
         with console(self.folder) as pane:
-            pane.wait_for(PROMPT.rstrip())
+            wait_for_first_prompt(pane)
             for n in range(8):
                 pane.type("%d,x" % n)
                 pane.wait_for(PROMPT + "%d,x" % n)
@@ -101,7 +119,7 @@ class Console(unittest.TestCase):
         # ESC [ 1 ~ it does not know), and a lone Esc only with what follows.
         home, end = "\x1b[H", "\x1b[F"
         with console(self.folder) as pane:
-            pane.wait_for(PROMPT.rstrip())
+            wait_for_first_prompt(pane)
             pane.type("pot.pex")
             pane.send("BSpace")
             pane.type("t" + home)
@@ -125,7 +143,7 @@ class Console(unittest.TestCase):
         # Wine's console gives Esc with no character, and reads a lone ESC
         # only with what follows it: the name typed next comes with it.
         with console(self.folder) as pane:
-            pane.wait_for(PROMPT.rstrip())
+            wait_for_first_prompt(pane)
             pane.type("XYZ")
             pane.wait_for(PROMPT + "XYZ")
             pane.send("Escape")
@@ -140,7 +158,7 @@ class Console(unittest.TestCase):
 
     def test_ctrl_c_while_typing_is_the_break_stop(self):
         with console(self.folder) as pane:
-            pane.wait_for(PROMPT.rstrip())
+            wait_for_first_prompt(pane)
             pane.type("ab")
             pane.send("C-c")
             pane.wait_for("Hit any key to return to system")
@@ -152,7 +170,7 @@ class Console(unittest.TestCase):
 
     def test_ctrl_c_ends_the_key_wait(self):
         with console(self.folder) as pane:
-            pane.wait_for(PROMPT.rstrip())
+            wait_for_first_prompt(pane)
             pane.type("spot.pet")
             pane.send("Enter")
             pane.wait_for("Strike any key to close...")
