@@ -1,40 +1,26 @@
 // The block scan, written once over the primitives each kernel supplies
 // (marker_blocks.cpp: plain C++; marker_blocks_x86.cpp: SSE2, AVX2, AVX-512).
-//
 // A block is 64 bytes; a mask holds one bit per byte of a block.
 //
-// Where attempts start. Position j starts an attempt unless an attempt that
-// started earlier is still open there, and at most three earlier positions
-// can hold such an attempt, each with its own prefix of the marker ending
-// at j - 1:
-//   link1 at j: byte j-1 is 136
-//   link2 at j: bytes j-2, j-1 are 136, 53
-//   link3 at j: bytes j-3 .. j-1 are 136, 53, 0
-// The three exclude each other (byte j-1 differs), and the attempt is open
-// at j exactly when its 136 started one. Only 136s begin links, so the
-// starts among the 136s decide everything. The 136s that a link reaches are
-// chained; the others are roots, and every root is a start. The 136s from
-// one root up to the next form a chain in byte order, and along it the
-// starts alternate from the root: a 136 is a start when the count of 136s
-// from its root to it is odd. With P the running parity of the 136s, the
-// starts are ~(P ^ G), G being P at the chain's root, spread over the chain
-// by one addition that carries through the positions that are no root. A
-// marker ends at j when bytes j-3 .. j are 136 53 0 0 and that 136 starts.
+// Where attempts start. An attempt open at position j started at one of
+// three earlier 136s, with a prefix of the marker ending at j - 1 (a link):
+// 136, 136 53 or 136 53 0. The three exclude each other, and the attempt is
+// open exactly when its 136 started one. The 136s a link reaches are
+// chained, the others are roots, and every root is a start; along a chain
+// the starts alternate, so a 136 starts when the count of 136s from its
+// root to it is odd. With P the running parity of the 136s, the starts are
+// ~(P ^ G), G being P at the chain's root, spread over the chain by one
+// addition that carries through the positions that are no root. A marker
+// ends at j when bytes j-3 .. j are 136 53 0 0 and that 136 starts.
 //
-// Dense bytes go a group of blocks at a time, one block to each 64-bit lane
-// of a vector (Lanes below), the starts of all of them worked out at once.
-// The chain still open at a block's end reaches into the next block as one
-// bit; the blocks of a group pass it on in a few steps over a few bits, and
-// only that step and what follows from it wait for the group before.
-//
-// Most bytes of most inputs need less. Where no 136 is followed by 136 or
-// 53, every 136 starts an attempt that fails on the next byte, and that
-// byte is no 136: taking it as an attempt of its own gives the same. Such
-// stretches go to the kernel's plain test, a stretch at a time; the bytes
-// before the first 136 go to memchr, and so do long stretches without a 136
-// where the kernel's test tells those apart. A block with a 136 or two is
-// done attempt by attempt from its 136s. Where the bytes at hand end, the
-// attempt still open is left to the reads.
+// Dense bytes go a group of blocks at a time, a block to each 64-bit lane
+// (Lanes), all their starts at once; the chain open at a block's end
+// reaches into the next as one bit, and only that waits for the group
+// before. Where no 136 is followed by 136 or 53, each attempt fails on the
+// byte after its 136, which is no 136: such stretches go to the kernel's
+// plain test, the bytes before a 136 to memchr, a block with a 136 or two
+// attempt by attempt. The attempt open where the bytes at hand end is left
+// to the reads.
 #pragma once
 
 #include <cstddef>
@@ -127,8 +113,7 @@ template <typename K>
 // which passes alike between functions built for different extensions.
 // The kernels' Bytes, and the lanes of a group's masks, one block to a
 // 64-bit lane; each kernel's Lanes supply the rest (lanes, fromBefore,
-// fromAfter, shiftedUp, shiftedDown, runningParity, highBits, nonzeroLanes,
-// lanesOf, lastLane).
+// fromAfter, runningParity, highBits, nonzeroLanes, lanesOf, lastLane).
 #define WEXAIMGR_BITS_STEP [[gnu::always_inline]] Bits
 template <typename N>
 struct Bits {
@@ -139,20 +124,20 @@ struct Bits {
   WEXAIMGR_BITS_STEP operator+(const Bits& b) const { return {v + b.v}; }
   WEXAIMGR_BITS_STEP operator~() const { return {~v}; }
   WEXAIMGR_BITS_STEP operator<<(unsigned n) const { return {v << n}; }
-  WEXAIMGR_BITS_STEP operator>>(unsigned n) const { return {v >> n}; }
   WEXAIMGR_BITS_STEP plusOne() const { return {v + 1}; }
-  // Bit j: bit j - n, the bits below 0 from before (bit 63 - k of before is
-  // bit -1 - k); and bit j + n, from after.
-  template <unsigned n>
-  WEXAIMGR_BITS_STEP up(const Bits& before) const {
-    return {v << n | before.v >> (64 - n)};
-  }
-  template <unsigned n>
-  WEXAIMGR_BITS_STEP down(const Bits& after) const {
-    return {v >> n | after.v << (64 - n)};
-  }
 };
 #undef WEXAIMGR_BITS_STEP
+
+// Bit j: bit j - n, the bits below 0 from before (bit 63 - k of before is
+// bit -1 - k); and bit j + n, from after. A kernel may overload them.
+template <unsigned n, typename N>
+[[gnu::always_inline]] inline Bits<N> up(const Bits<N>& x, const Bits<N>& before) {
+  return {x.v << n | before.v >> (64 - n)};
+}
+template <unsigned n, typename N>
+[[gnu::always_inline]] inline Bits<N> down(const Bits<N>& x, const Bits<N>& after) {
+  return {x.v >> n | after.v << (64 - n)};
+}
 
 // One block to a group, in a word: every kernel's lanes for its last blocks,
 // and the portable and SSE2 kernels' only ones.
@@ -166,14 +151,6 @@ struct WordLanes {
   static unsigned nonzeroLanes(Vector a) { return a.v != 0; }
   static Vector lanesOf(unsigned bits) { return {0 - uint64_t(bits & 1)}; }
   static uint64_t lastLane(Vector a) { return a.v; }
-  template <unsigned n>
-  static Vector shiftedUp(Vector x, Vector before) {
-    return x.template up<n>(before);
-  }
-  template <unsigned n>
-  static Vector shiftedDown(Vector x, Vector after) {
-    return x.template down<n>(after);
-  }
 };
 
 // The three masks of a group's blocks, one per lane. Stored two groups ahead
@@ -218,11 +195,9 @@ template <typename L>
   __builtin_memcpy(&e53.v, masks.of53, sizeof(V));
   __builtin_memcpy(&e0.v, masks.of0, sizeof(V));
   V before136 = L::fromBefore(e136, last136), before53 = L::fromBefore(e53, last53);
-  V by1is136 = L::template shiftedUp<1>(e136, before136),
-    by1is53 = L::template shiftedUp<1>(e53, before53);
-  V link12 = by1is136 | (L::template shiftedUp<2>(e136, before136) & by1is53);
-  V link3 = L::template shiftedUp<3>(e136, before136) & L::template shiftedUp<2>(e53, before53) &
-            L::template shiftedUp<1>(e0, L::fromBefore(e0, last0));
+  V by1is136 = up<1>(e136, before136), by1is53 = up<1>(e53, before53);
+  V link12 = by1is136 | (up<2>(e136, before136) & by1is53);
+  V link3 = up<3>(e136, before136) & up<2>(e53, before53) & up<1>(e0, L::fromBefore(e0, last0));
   V noRoot = link12 | link3 | ~e136;
   V parity = L::runningParity(e136);
   V spread = noRoot + ((parity & ~noRoot) << 1 & noRoot);
@@ -230,8 +205,7 @@ template <typename L>
   group.parityFromRoot = parity ^ ((parity & ~noRoot) | (noRoot & ~spread));
   group.firstRun = noRoot & ~noRoot.plusOne();
   V after0 = L::fromAfter(e0);
-  group.markerAt = L::template shiftedDown<1>(e53, L::fromAfter(e53)) &
-                   L::template shiftedDown<2>(e0, after0) & L::template shiftedDown<3>(e0, after0);
+  group.markerAt = down<1>(e53, L::fromAfter(e53)) & down<2>(e0, after0) & down<3>(e0, after0);
   group.linked = L::nonzeroLanes(by1is136 & (e136 | e53));
   // The chain out of block i is h_i ^ (f_i & the chain into it): composed
   // over the blocks, from the chain into the group.
@@ -293,8 +267,8 @@ template <typename K, typename L>
   const size_t firstBase = base;
   GroupMasks<L> masks[3];
   ResolvedGroup<L> group, following;
-  unsigned carry = 0, carriedInto[3] = {};  // into the last three blocks
-  unsigned known = 0;                       // how many of those stand for blocks after the first
+  unsigned carry = 0, carriedInto = 0;  // into the last three blocks, 4 bits each, the last lowest
+  unsigned known = 0;                   // how many of those stand for blocks after the first
   bool resolved = false;
   for (unsigned at = 0; count - base >= length; base += length) {
     // Most dense bytes that do not repeat fail this one compare.
@@ -306,19 +280,17 @@ template <typename K, typename L>
       // after it that repeat at that distance, one compare each.
       unsigned distance = 0;
       if (known >= 1 && sameBytes<K>(from, from - blockLength, 2 * blockLength) &&
-          carry == carriedInto[0]) {
+          carry == (carriedInto & 15)) {
         distance = 1;
       } else if (known >= 3 && sameBytes<K>(from, from - 3 * blockLength, 2 * blockLength) &&
-                 carry == carriedInto[2]) {
+                 carry == carriedInto >> 8) {
         distance = 3;
       }
       if (distance != 0) {
         do {
           unsigned carryIn = carry;
-          if (distance == 3) carry = carriedInto[1];
-          carriedInto[2] = carriedInto[1];
-          carriedInto[1] = carriedInto[0];
-          carriedInto[0] = carryIn;
+          if (distance == 3) carry = carriedInto >> 4 & 15;
+          carriedInto = (carriedInto << 4 | carryIn) & 0xFFF;
           known += known < 3 ? 1 : 0;
           base += blockLength;
         } while (count - base >= blockLength &&
@@ -328,9 +300,7 @@ template <typename K, typename L>
         continue;
       }
     }
-    carriedInto[2] = carriedInto[1];
-    carriedInto[1] = carriedInto[0];
-    carriedInto[0] = carry;
+    carriedInto = (carriedInto << 4 | carry) & 0xFFF;
     known += known < 3 && base != firstBase ? 1 : 0;
     unsigned next = at == 2 ? 0 : at + 1;
     if (!resolved) {  // the first group, or the first after repeats
@@ -378,41 +348,41 @@ template <typename K, typename L>
   return {false, base - (carry & matchedBits), base};
 }
 
-enum class Attempt : uint8_t { Failed, Found, RunsPast };
-
-// The attempt that starts with the 136 at bytes[at]; next: where the next
-// attempt starts (Failed) or the marker's end (Found).
-inline Attempt attemptAt(const uint8_t* bytes, size_t count, size_t at, size_t& next) {
+// The attempt that starts with the 136 at bytes[at]: true when it fails,
+// start then where the next attempt starts; else end is set (the marker's
+// end, or the attempt runs past count).
+inline bool attemptFails(const uint8_t* bytes, size_t count, size_t at, size_t& start,
+                         MarkerBlocksEnd& end) {
   for (size_t i = 1; i < 4; ++i) {
-    if (at + i >= count) return Attempt::RunsPast;
+    if (at + i >= count) {
+      end = {false, at};
+      return false;
+    }
     if (bytes[at + i] != markerBytes[i]) {
-      next = at + i + 1;
-      return Attempt::Failed;
+      start = at + i + 1;
+      return true;
     }
   }
-  next = at + 4;
-  return Attempt::Found;
+  end = {true, at + 4};
+  return false;
+}
+
+// Where the first 136 from bytes[from] on lies; count when none does.
+inline size_t next136(const uint8_t* bytes, size_t from, size_t count) {
+  const void* found = from < count ? __builtin_memchr(bytes + from, 136, count - from) : nullptr;
+  return found == nullptr ? count : size_t(static_cast<const uint8_t*>(found) - bytes);
 }
 
 // The attempts from start to count, one by one, each from the next 136.
 inline MarkerBlocksEnd attemptsOneByOne(const uint8_t* bytes, size_t count, size_t start) {
+  MarkerBlocksEnd end = {false, count};
   while (start < count) {
     size_t at = start;
-    if (bytes[at] != markerBytes[0]) {  // runs of 136s need no call
-      const void* next136 = __builtin_memchr(bytes + at, markerBytes[0], count - at);
-      if (next136 == nullptr) break;
-      at = size_t(static_cast<const uint8_t*>(next136) - bytes);
-    }
-    switch (attemptAt(bytes, count, at, start)) {
-      case Attempt::Found:
-        return {true, start};
-      case Attempt::RunsPast:
-        return {false, at};
-      case Attempt::Failed:
-        break;
-    }
+    if (bytes[at] != markerBytes[0]) at = next136(bytes, at, count);  // runs of 136s need no call
+    if (at == count) break;
+    if (!attemptFails(bytes, count, at, start, end)) break;
   }
-  return {false, count};
+  return end;
 }
 
 // The attempts from the 136s of mask, one by one, from start on; false when
@@ -421,17 +391,7 @@ inline MarkerBlocksEnd attemptsOneByOne(const uint8_t* bytes, size_t count, size
 inline bool attemptsFrom136s(const uint8_t* bytes, size_t count, size_t base, uint64_t mask,
                              size_t& start, MarkerBlocksEnd& end) {
   while (mask != 0) {
-    size_t at = base + lowestBit(mask);
-    switch (attemptAt(bytes, count, at, start)) {
-      case Attempt::Found:
-        end = {true, start};
-        return false;
-      case Attempt::RunsPast:
-        end = {false, at};
-        return false;
-      case Attempt::Failed:
-        break;
-    }
+    if (!attemptFails(bytes, count, base + lowestBit(mask), start, end)) return false;
     size_t past = start - base;
     mask = past >= blockLength ? 0 : mask & (allBits << past);
   }
@@ -452,9 +412,8 @@ template <typename K>
   MarkerBlocksEnd end = {false, count};
   // Each byte before the first 136 is an attempt of its own. start: where
   // the next attempt starts.
-  const void* first136 = count == 0 ? nullptr : __builtin_memchr(bytes, 136, count);
-  if (first136 == nullptr) return end;
-  size_t start = size_t(static_cast<const uint8_t*>(first136) - bytes);
+  size_t start = next136(bytes, 0, count);
+  if (start == count) return end;
   uint8_t last[blockLength];
   unsigned withoutA136 = 0;  // plain stretches in a row that held no 136
   // The end of the last stretch that failed the test: its blocks are not
@@ -462,16 +421,7 @@ template <typename K>
   size_t stretchFailedBefore = 0;
   for (size_t base = start;; base += blockLength) {
     // An attempt still open at the end of the block before.
-    if (start < base) {
-      switch (attemptAt(bytes, count, start, start)) {
-        case Attempt::Found:
-          return {true, start};
-        case Attempt::RunsPast:
-          return {false, start};
-        case Attempt::Failed:
-          break;
-      }
-    }
+    if (start < base && !attemptFails(bytes, count, start, start, end)) return end;
     if (base >= count) return end;
     // Plain stretches, K::stretch bytes at a time; after 2 KiB without a
     // 136, memchr finds the next one, every byte before it an attempt of
@@ -481,9 +431,8 @@ template <typename K>
       for (;;) {
         if (withoutA136 * K::stretch >= 2048) {
           withoutA136 = 0;
-          const void* next136 = __builtin_memchr(bytes + base, 136, count - base);
-          if (next136 == nullptr) return end;
-          base = size_t(static_cast<const uint8_t*>(next136) - bytes);
+          base = next136(bytes, base, count);
+          if (base == count) return end;
         }
         if (count - base <= K::stretch) break;
         unsigned plain = K::plainBits(bytes + base);

@@ -1,10 +1,9 @@
 // The block scan's x86 kernels: the primitives of marker_blocks_steps.h in
 // SSE2, AVX2 and AVX-512, and the choice among them.
 // GCC 12 warns of the undefined vector that some AVX-512 intrinsics pass
-// for the lanes they leave alone, which are none here; and of vectors that
-// the steps, built for no vector extension of their own, would pass to the
-// kernels' functions by another convention: every one of those calls is
-// inlined into a function built for the kernel's extension.
+// for the lanes they leave alone (none here), and of vectors passed by
+// another convention between the steps and the kernels' functions (every
+// such call is inlined into a function built for the kernel's extension).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -119,37 +118,41 @@ struct Avx2Kernel {
       return {(Words4)_mm256_cmpeq_epi64(chosen, lane)};
     }
     [[WEXAIMGR_AVX2_TARGET]] static uint64_t lastLane(Vector a) { return a.v[3]; }
-    template <unsigned n>
-    [[WEXAIMGR_AVX2_TARGET]] static Vector shiftedUp(Vector x, Vector before) {
-      return x.template up<n>(before);
-    }
-    template <unsigned n>
-    [[WEXAIMGR_AVX2_TARGET]] static Vector shiftedDown(Vector x, Vector after) {
-      return x.template down<n>(after);
-    }
   };
 };
 
 #ifdef WEXAIMGR_AVX512_BLOCKS
 
+}  // namespace
+
+// The lanes' shifts across blocks in one instruction each, found for the
+// steps' up and down by their argument's namespace.
+namespace blockscan {
+template <unsigned n>
+[[WEXAIMGR_AVX512_TARGET]] Bits<Words8> up(const Bits<Words8>& x, const Bits<Words8>& before) {
+  return {(Words8)_mm512_shldi_epi64((__m512i)x.v, (__m512i)before.v, n)};
+}
+template <unsigned n>
+[[WEXAIMGR_AVX512_TARGET]] Bits<Words8> down(const Bits<Words8>& x, const Bits<Words8>& after) {
+  return {(Words8)_mm512_shrdi_epi64((__m512i)x.v, (__m512i)after.v, n)};
+}
+}  // namespace blockscan
+
+namespace {
+
 // The affine map of the AVX-512 kernel's plain test: output bit i is the
-// parity of the input bits in row i, and the constant makes 53 map to 0.
-// Every row holds an even number of the bits of 53 ^ 136, so the two map
-// alike; the seven rows are independent, so nothing else maps to 0.
-constexpr uint8_t linkByteRows[8] = {0x02, 0x40, 0x05, 0x09, 0x11, 0x21, 0x81, 0x00};
+// parity of the input bits in row i (byte 7 - i of the matrix: 02 40 05 09
+// 11 21 81 00), and the constant makes 53 map to 0. Every row holds an even
+// number of the bits of 53 ^ 136, so the two map alike; the seven rows are
+// independent, so nothing else maps to 0.
+constexpr uint64_t linkByteMatrix = 0x0240050911218100;
 
 constexpr uint8_t mapByte(uint8_t byte) {
   uint8_t out = 0;
   for (unsigned i = 0; i < 8; ++i)
-    out = uint8_t(out | (__builtin_popcount(linkByteRows[i] & byte) & 1) << i);
+    out = uint8_t(out | (__builtin_popcount(uint8_t(linkByteMatrix >> (56 - 8 * i)) & byte) & 1)
+                            << i);
   return out;
-}
-
-constexpr uint64_t linkByteMatrix() {  // row i in byte 7 - i
-  uint64_t matrix = 0;
-  for (unsigned i = 0; i < 8; ++i)
-    matrix |= uint64_t(linkByteRows[i]) << (8 * (7 - i));
-  return matrix;
 }
 
 static_assert(mapByte(136) == mapByte(53), "53 and 136 map alike");
@@ -177,7 +180,7 @@ struct Avx512Kernel {
   static constexpr size_t stretch = 8 * blockLength;
   [[WEXAIMGR_AVX512_TARGET]] static unsigned plainBits(const uint8_t* bytes) {
     const __m512i v136 = _mm512_set1_epi8(char(136));
-    const __m512i map = _mm512_set1_epi64(int64_t(linkByteMatrix()));
+    const __m512i map = _mm512_set1_epi64(int64_t(linkByteMatrix));
     __m512i least = _mm512_set1_epi8(-1);
     for (unsigned i = 0; i < stretch; i += blockLength) {
       __m512i mapped = _mm512_gf2p8affine_epi64_epi8(load(bytes + i + 1).v, map, mapByte(53));
@@ -219,14 +222,6 @@ struct Avx512Kernel {
       return {(Words8)_mm512_movm_epi64(_cvtu32_mask8(bits))};
     }
     [[WEXAIMGR_AVX512_TARGET]] static uint64_t lastLane(Vector a) { return a.v[7]; }
-    template <unsigned n>
-    [[WEXAIMGR_AVX512_TARGET]] static Vector shiftedUp(Vector x, Vector before) {
-      return {(Words8)_mm512_shldi_epi64(raw(x), raw(before), n)};
-    }
-    template <unsigned n>
-    [[WEXAIMGR_AVX512_TARGET]] static Vector shiftedDown(Vector x, Vector after) {
-      return {(Words8)_mm512_shrdi_epi64(raw(x), raw(after), n)};
-    }
   };
 };
 
@@ -244,25 +239,19 @@ struct Avx512Kernel {
 // its leaves and the register state the system saves. The compiler's own
 // check asks a dozen questions at every start, and in a virtual machine
 // each of them is slow (about 3 microseconds here: a tenth of a small run).
-struct VectorSupport {
-  bool avx2;
-  bool avx512;
-};
+constexpr unsigned avx2Bit = 1, avx512Bit = 2;
 
-VectorSupport vectorSupport() {
+unsigned vectorSupport() {
   unsigned a = 0, b = 0, c = 0, d = 0;
-  if (__get_cpuid_max(0, nullptr) < 7 || __get_cpuid(1, &a, &b, &c, &d) == 0) return {};
-  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0 || (c & bit_PCLMUL) == 0) return {};
+  if (__get_cpuid_max(0, nullptr) < 7 || __get_cpuid(1, &a, &b, &c, &d) == 0) return 0;
+  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0 || (c & bit_PCLMUL) == 0) return 0;
   unsigned saved = 0, savedHigh = 0;  // XCR0: which registers the system saves
   __asm__("xgetbv" : "=a"(saved), "=d"(savedHigh) : "c"(0));
-  bool ymm = (saved & 0x06) == 0x06, zmm = (saved & 0xE6) == 0xE6;
   __cpuid_count(7, 0, a, b, c, d);
-  VectorSupport support;
-  support.avx2 = ymm && (b & bit_AVX2) != 0;
-  support.avx512 = zmm && (b & bit_AVX512F) != 0 && (b & bit_AVX512DQ) != 0 &&
-                   (b & bit_AVX512BW) != 0 && (c & bit_AVX512VBMI2) != 0 && (c & bit_GFNI) != 0 &&
-                   (c & bit_VPCLMULQDQ) != 0;
-  return support;
+  constexpr unsigned b512 = bit_AVX512F | bit_AVX512DQ | bit_AVX512BW,
+                     c512 = bit_AVX512VBMI2 | bit_GFNI | bit_VPCLMULQDQ;
+  return ((saved & 0x06) == 0x06 && (b & bit_AVX2) != 0 ? avx2Bit : 0) |
+         ((saved & 0xE6) == 0xE6 && (b & b512) == b512 && (c & c512) == c512 ? avx512Bit : 0);
 }
 
 }  // namespace
@@ -272,11 +261,11 @@ VectorSupport vectorSupport() {
 MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
 #ifdef WEXAIMGR_AVX2_BLOCKS
   // Chosen once: every x86-64 has SSE2, most have AVX2 as well.
-  static const VectorSupport support = vectorSupport();
+  static const unsigned support = vectorSupport();
 #ifdef WEXAIMGR_AVX512_BLOCKS
-  if (support.avx512) return scanAvx512(bytes, count);
+  if ((support & avx512Bit) != 0) return scanAvx512(bytes, count);
 #endif
-  if (support.avx2) return scanAvx2(bytes, count);
+  if ((support & avx2Bit) != 0) return scanAvx2(bytes, count);
 #endif
   return scanWith<Sse2Kernel>(bytes, count);
 }
