@@ -131,11 +131,11 @@ struct Bits {
 // Bit j: bit j - n, the bits below 0 from before (bit 63 - k of before is
 // bit -1 - k); and bit j + n, from after. A kernel may overload them.
 template <unsigned n, typename N>
-[[gnu::always_inline]] inline Bits<N> up(const Bits<N>& x, const Bits<N>& before) {
+inline Bits<N> up(Bits<N> x, Bits<N> before) {
   return {x.v << n | before.v >> (64 - n)};
 }
 template <unsigned n, typename N>
-[[gnu::always_inline]] inline Bits<N> down(const Bits<N>& x, const Bits<N>& after) {
+inline Bits<N> down(Bits<N> x, Bits<N> after) {
   return {x.v >> n | after.v << (64 - n)};
 }
 
@@ -267,8 +267,8 @@ template <typename K, typename L>
   const size_t firstBase = base;
   GroupMasks<L> masks[3];
   ResolvedGroup<L> group, following;
-  unsigned carry = 0, carriedInto = 0;  // into the last three blocks, 4 bits each, the last lowest
-  unsigned known = 0;                   // how many of those stand for blocks after the first
+  unsigned carry = 0, carriedInto[3] = {};  // into the last three blocks
+  unsigned known = 0;                       // how many of those stand for blocks after the first
   bool resolved = false;
   for (unsigned at = 0; count - base >= length; base += length) {
     // Most dense bytes that do not repeat fail this one compare.
@@ -280,17 +280,19 @@ template <typename K, typename L>
       // after it that repeat at that distance, one compare each.
       unsigned distance = 0;
       if (known >= 1 && sameBytes<K>(from, from - blockLength, 2 * blockLength) &&
-          carry == (carriedInto & 15)) {
+          carry == carriedInto[0]) {
         distance = 1;
       } else if (known >= 3 && sameBytes<K>(from, from - 3 * blockLength, 2 * blockLength) &&
-                 carry == carriedInto >> 8) {
+                 carry == carriedInto[2]) {
         distance = 3;
       }
       if (distance != 0) {
         do {
           unsigned carryIn = carry;
-          if (distance == 3) carry = carriedInto >> 4 & 15;
-          carriedInto = (carriedInto << 4 | carryIn) & 0xFFF;
+          if (distance == 3) carry = carriedInto[1];
+          carriedInto[2] = carriedInto[1];
+          carriedInto[1] = carriedInto[0];
+          carriedInto[0] = carryIn;
           known += known < 3 ? 1 : 0;
           base += blockLength;
         } while (count - base >= blockLength &&
@@ -300,7 +302,9 @@ template <typename K, typename L>
         continue;
       }
     }
-    carriedInto = (carriedInto << 4 | carry) & 0xFFF;
+    carriedInto[2] = carriedInto[1];
+    carriedInto[1] = carriedInto[0];
+    carriedInto[0] = carry;
     known += known < 3 && base != firstBase ? 1 : 0;
     unsigned next = at == 2 ? 0 : at + 1;
     if (!resolved) {  // the first group, or the first after repeats

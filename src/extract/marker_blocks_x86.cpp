@@ -129,11 +129,11 @@ struct Avx2Kernel {
 // steps' up and down by their argument's namespace.
 namespace blockscan {
 template <unsigned n>
-[[WEXAIMGR_AVX512_TARGET]] Bits<Words8> up(const Bits<Words8>& x, const Bits<Words8>& before) {
+[[WEXAIMGR_AVX512_TARGET]] Bits<Words8> up(Bits<Words8> x, Bits<Words8> before) {
   return {(Words8)_mm512_shldi_epi64((__m512i)x.v, (__m512i)before.v, n)};
 }
 template <unsigned n>
-[[WEXAIMGR_AVX512_TARGET]] Bits<Words8> down(const Bits<Words8>& x, const Bits<Words8>& after) {
+[[WEXAIMGR_AVX512_TARGET]] Bits<Words8> down(Bits<Words8> x, Bits<Words8> after) {
   return {(Words8)_mm512_shrdi_epi64((__m512i)x.v, (__m512i)after.v, n)};
 }
 }  // namespace blockscan
