@@ -23,13 +23,10 @@
 // to the reads.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "extract/marker_blocks.h"
 
-// The kernels a build holds. The 16-bit DOS program has no 64-bit
-// registers: each mask step there is several 32-bit ones, and the masks
-// cost more than they save. It makes the attempts from each 136 that memchr
-// finds instead.
+// The kernels a build holds. The 16-bit DOS program, without 64-bit
+// registers for the masks, makes the attempts from each 136 memchr finds.
 #if defined(WEXAIMGR_DOS) && !defined(WEXAIMGR_MEMCHR_BLOCKS)
 #define WEXAIMGR_MEMCHR_BLOCKS 1
 #endif
@@ -38,20 +35,12 @@
 #define WEXAIMGR_X86_BLOCKS 1
 #if defined(__x86_64__) && !defined(WEXAIMGR_BASELINE_BLOCKS)
 #define WEXAIMGR_AVX2_BLOCKS 1
-// Not on Windows, whose compiler keeps the stack aligned for no vector of
-// 64 bytes.
+// Not on Windows, whose compiler aligns no stack vector of 64 bytes.
 #if !defined(_WIN32) && !defined(WEXAIMGR_NO_AVX512_BLOCKS)
 #define WEXAIMGR_AVX512_BLOCKS 1
 #endif
 #endif
 #endif
-
-// What scanMarkerBlocks (marker_blocks.h) gives.
-struct MarkerBlocksEnd {
-  bool found;    // a whole marker lies in the bytes
-  size_t taken;  // found: the bytes up to the marker's end; else up to the
-                 // start of the attempt still open at the end of the bytes
-};
 
 namespace blockscan {
 
@@ -93,9 +82,9 @@ template <typename K>
   return K::isZero(differ);
 }
 
-// What a stretch of K::stretch bytes holds, with no branch: plainBit when
-// no 136 among them is followed by 136 or 53 (the byte after the stretch
-// is read), no136Bit when none of them is 136.
+// What K::stretch bytes hold, with no branch: plainBit when no 136 among
+// them is followed by 136 or 53 (reading the byte after), no136Bit when
+// none is 136.
 constexpr unsigned plainBit = 1, no136Bit = 2;
 
 template <typename K>
@@ -153,9 +142,8 @@ struct WordLanes {
   static uint64_t lastLane(Vector a) { return a.v; }
 };
 
-// The three masks of a group's blocks, one per lane. Stored two groups ahead
-// of their use: moving them from the compares into vector lanes through
-// memory is cheap then.
+// The three masks of a group's blocks, one per lane, stored two groups
+// ahead of their use: moved from the compares into lanes through memory.
 template <typename L>
 struct GroupMasks {
   alignas(64) uint64_t of136[L::lanes];
@@ -218,9 +206,9 @@ template <typename L>
   group.passes = through;
 }
 
-// What a group hands the next, in one word: bits 0-1, how many of the
-// marker's bytes the attempt still open at its end has matched (0: none is
-// open); bit 2, whether the chain open at its end makes the next 136 a start.
+// The carry from a group to the next, one word: bits 0-1, how many marker
+// bytes the attempt open at its end has matched (0: none open); bit 2,
+// whether the chain open at its end makes the next 136 a start.
 constexpr unsigned matchedBits = 3, chainShift = 2;
 
 // The bits of a block's first bytes that finish the open attempt, by how
@@ -247,8 +235,7 @@ inline unsigned matchedAtEnd(uint64_t starts, uint64_t e53, uint64_t e0) {
 // not, with where the next attempt starts and the next block to look at.
 struct DenseEnd {
   bool found;
-  size_t at;
-  size_t base;
+  size_t at, base;
 };
 
 // Whole groups of blocks from base on while their bytes stay dense; bytes
@@ -407,30 +394,26 @@ inline bool atMostTwoBits(uint64_t mask) {
   return (mask & (mask - 1)) == 0;
 }
 
-// The scan, over the primitives of kernel K: blockMask, plainBits and
-// stretch, the Bytes of sameBytes, and Lanes; where those hold more than
-// one block, groups: denseGroups over them in a function of its own, which
-// GCC builds faster than within the scan.
+// The scan, over kernel K's blockMask, plainBits, stretch, Bytes and
+// Lanes; with more than one lane, groups: denseGroups in a function of its
+// own, which GCC builds faster than within the scan.
 template <typename K>
 [[gnu::always_inline]] inline MarkerBlocksEnd scanWith(const uint8_t* bytes, size_t count) {
   MarkerBlocksEnd end = {false, count};
-  // Each byte before the first 136 is an attempt of its own. start: where
+  // Each byte before the first 136 is an attempt of its own; start: where
   // the next attempt starts.
   size_t start = next136(bytes, 0, count);
   if (start == count) return end;
   uint8_t last[blockLength];
-  unsigned withoutA136 = 0;  // plain stretches in a row that held no 136
-  // The end of the last stretch that failed the test: its blocks are not
-  // tested again, but gone through one by one.
-  size_t stretchFailedBefore = 0;
+  unsigned withoutA136 = 0;        // plain stretches in a row that held no 136
+  size_t stretchFailedBefore = 0;  // the blocks of a failed stretch go one by one
   for (size_t base = start;; base += blockLength) {
     // An attempt still open at the end of the block before.
     if (start < base && !attemptFails(bytes, count, start, start, end)) return end;
     if (base >= count) return end;
     // Plain stretches, K::stretch bytes at a time; after 2 KiB without a
-    // 136, memchr finds the next one, every byte before it an attempt of
-    // its own. The test reads the byte after the stretch: a stretch that
-    // ends where the bytes do is left to the blocks.
+    // 136, memchr finds the next. The test reads the byte after the
+    // stretch: a stretch that ends where the bytes do is left to the blocks.
     if (start == base && base >= stretchFailedBefore) {
       for (;;) {
         if (withoutA136 * K::stretch >= 2048) {
@@ -464,9 +447,8 @@ template <typename K>
     size_t skipped = start - base;  // 0 to 3: bytes of the attempt made above
     uint64_t e136 = K::blockMask(block, 136) & (allBits << skipped);
     uint64_t e53 = K::blockMask(block, 53);
-    // Most blocks: no 136 is followed by 136 or 53, and none is among the
-    // last three bytes. Each 136 is then a start whose attempt fails on the
-    // next byte.
+    // Most blocks: no 136 is followed by 136 or 53 or among the last three
+    // bytes, so each attempt fails on the byte after its 136.
     uint64_t late = e136 >> (length < 3 ? 0 : length - 3);
     if ((e136 & (e136 | e53) >> 1) == 0 && late == 0) {
       if (tail) return end;
@@ -481,8 +463,8 @@ template <typename K>
     }
     // Dense last bytes: attempt by attempt.
     if (tail) return attemptsOneByOne(bytes, count, start);
-    // Dense blocks: in groups while a whole group is at hand, then a block
-    // to a group.
+    // Dense blocks: in groups while a whole group is at hand (and the
+    // bytes do not repeat), else a block to a group.
     DenseEnd run = {};
     bool grouped = false;
     if constexpr (K::Lanes::lanes > 1) {

@@ -11,7 +11,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "extract/marker_blocks.h"
+#include "extract/marker_blocks_steps.h"
 
 #ifdef WEXAIMGR_X86_BLOCKS
 
@@ -86,11 +86,6 @@ struct Avx2Kernel {
   [[WEXAIMGR_AVX2_TARGET]] static unsigned plainBits(const uint8_t* bytes) {
     return plainBitsOf<Avx2Kernel>(bytes);
   }
-  struct Lanes;
-  [[WEXAIMGR_AVX2_TARGET, gnu::noinline]] static DenseEnd groups(const uint8_t* bytes, size_t count,
-                                                                 size_t base, size_t skipped) {
-    return denseGroups<Avx2Kernel, Lanes>(bytes, count, base, skipped);
-  }
   struct Lanes {
     using Vector = Bits<Words4>;
     static constexpr unsigned lanes = 4;
@@ -119,6 +114,10 @@ struct Avx2Kernel {
     }
     [[WEXAIMGR_AVX2_TARGET]] static uint64_t lastLane(Vector a) { return a.v[3]; }
   };
+  [[WEXAIMGR_AVX2_TARGET, gnu::noinline]] static DenseEnd groups(const uint8_t* bytes, size_t count,
+                                                                 size_t base, size_t skipped) {
+    return denseGroups<Avx2Kernel, Lanes>(bytes, count, base, skipped);
+  }
 };
 
 #ifdef WEXAIMGR_AVX512_BLOCKS
@@ -190,12 +189,6 @@ struct Avx512Kernel {
     }
     return unsigned(_mm512_test_epi8_mask(least, least) == allBits) * plainBit;
   }
-  struct Lanes;
-  [[WEXAIMGR_AVX512_TARGET, gnu::noinline]] static DenseEnd groups(const uint8_t* bytes,
-                                                                   size_t count, size_t base,
-                                                                   size_t skipped) {
-    return denseGroups<Avx512Kernel, Lanes>(bytes, count, base, skipped);
-  }
   struct Lanes {
     using Vector = Bits<Words8>;
     static constexpr unsigned lanes = 8;
@@ -223,6 +216,11 @@ struct Avx512Kernel {
     }
     [[WEXAIMGR_AVX512_TARGET]] static uint64_t lastLane(Vector a) { return a.v[7]; }
   };
+  [[WEXAIMGR_AVX512_TARGET, gnu::noinline]] static DenseEnd groups(const uint8_t* bytes,
+                                                                   size_t count, size_t base,
+                                                                   size_t skipped) {
+    return denseGroups<Avx512Kernel, Lanes>(bytes, count, base, skipped);
+  }
 };
 
 [[WEXAIMGR_AVX512_TARGET]] MarkerBlocksEnd scanAvx512(const uint8_t* bytes, size_t count) {
