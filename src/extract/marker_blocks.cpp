@@ -1,6 +1,6 @@
 // The block scan's choice of kernel, and its portable kernel: plain C++ over
 // 64-bit words, eight bytes of a block to a word.
-#include "extract/marker_blocks_steps.h"
+#include "extract/marker_blocks.h"
 
 #ifndef WEXAIMGR_X86_BLOCKS
 

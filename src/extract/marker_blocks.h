@@ -4,11 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct MarkerBlocksEnd {
-  bool found;    // a whole marker lies in the bytes
-  size_t taken;  // found: the bytes up to the marker's end; else up to the
-                 // start of the attempt still open at the end of the bytes
-};
+#include "extract/marker_blocks_steps.h"
 
 // Makes the attempts of the byte-by-byte scan over bytes[0, count), the
 // first attempt starting at bytes[0]: a byte other than 136 is an attempt of

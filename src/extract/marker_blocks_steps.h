@@ -23,7 +23,8 @@
 // to the reads.
 #pragma once
 
-#include "extract/marker_blocks.h"
+#include <cstddef>
+#include <cstdint>
 
 // The kernels a build holds. The 16-bit DOS program, without 64-bit
 // registers for the masks, makes the attempts from each 136 memchr finds.
@@ -41,6 +42,13 @@
 #endif
 #endif
 #endif
+
+// What scanMarkerBlocks (marker_blocks.h) gives.
+struct MarkerBlocksEnd {
+  bool found;    // a whole marker lies in the bytes
+  size_t taken;  // found: the bytes up to the marker's end; else up to the
+                 // start of the attempt still open at the end of the bytes
+};
 
 namespace blockscan {
 

@@ -11,7 +11,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "extract/marker_blocks_steps.h"
+#include "extract/marker_blocks.h"
 
 #ifdef WEXAIMGR_X86_BLOCKS
 
