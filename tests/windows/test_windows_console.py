@@ -5,7 +5,6 @@ the key wait and the final clear."""
 import os
 import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -27,21 +26,39 @@ def console(folder):
                              before=" ".join(shlex.quote(word) for word in env))
 
 
-def wait_for_first_prompt(pane, timeout=20):
-    """Waits for the prompt and then for Wine's console to have put the
-    terminal in raw mode: the prompt can show a moment before, and keys
-    typed then are lost to the terminal's line editing."""
+def wait_for_first_prompt(pane, timeout=30):
+    """Waits for the prompt and then until a typed key shows: Wine's console
+    shows the prompt a moment before it reads the terminal, and keys typed
+    then are lost. It types x until one shows, then erases what came."""
     pane.wait_for(PROMPT.rstrip(), timeout)
-    tty = pane.tmux("display", "-p", "#{pane_tty}").strip()
     end = time.monotonic() + timeout
+    while True:
+        pane.type("x")
+        shown = time.monotonic() + 1
+        while time.monotonic() < shown and PROMPT + "x" not in pane.text():
+            time.sleep(0.05)
+        if PROMPT + "x" in pane.text():
+            break
+        if time.monotonic() > end:
+            raise AssertionError("no typed key ever showed:\n%s" % pane.text())
+    # Erase the x's that came until the line stays empty: one sent in a
+    # moment the console was not reading may still come late.
+    empty_since = None
     while time.monotonic() < end:
-        modes = subprocess.run(["stty", "-a", "-F", tty], stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                               timeout=10, check=False).stdout.decode()
-        if "-icanon" in modes.split():
+        row = next(line for line in pane.screen() if line.startswith(PROMPT.rstrip()))
+        extra = len(row.rstrip()) - len(PROMPT.rstrip())
+        if extra > 0:
+            pane.send(*["BSpace"] * extra)
+            changed = time.monotonic() + 1
+            while time.monotonic() < changed and row in pane.screen():
+                time.sleep(0.05)
+            empty_since = None
+        elif empty_since is None:
+            empty_since = time.monotonic()
+        elif time.monotonic() - empty_since > 0.5 and pane.cursor()[1] == len(PROMPT) + 1:
             return
-        time.sleep(0.02)
-    raise AssertionError("the console never left line mode:\n%s" % pane.text())
+        time.sleep(0.05)
+    raise AssertionError("the typed x's were not erased:\n%s" % pane.text())
 
 
 def wait_for_fresh_prompt(pane, timeout=20):
