@@ -23,13 +23,15 @@ SAME_AS_HOST = shared_cases.SAME_AS_HOST + shared_cases.HOST_NAME_CASES + [
 ]
 
 
-def run_web(tail, stdin, files):
+def run_web(tail, stdin, files, name="SPOT.PET"):
+    """Runs the page's program under node on the sample, called name, beside
+    files: its status, standard output and the files it leaves."""
     root = tempfile.mkdtemp(prefix="wexa-web-")
     try:
         folder = os.path.join(root, "in")
         output = os.path.join(root, "out")
         os.makedirs(folder)
-        shutil.copy(SAMPLE, os.path.join(folder, "SPOT.PET"))
+        shutil.copy(SAMPLE, os.path.join(folder, name))
         place_files(folder, files)
         status, stdout = web_support.run_in_node(folder, output, " ".join(tail.split()), stdin)
         return status, stdout, folder_files(output)
@@ -46,20 +48,8 @@ class PageNames(unittest.TestCase):
     """Names cross into code page 437 at the page's edge: the name rules count
     its characters, and a character it lacks makes no name."""
 
-    def run_named(self, tail, name):
-        root = tempfile.mkdtemp(prefix="wexa-web-")
-        try:
-            folder = os.path.join(root, "in")
-            output = os.path.join(root, "out")
-            os.makedirs(folder)
-            shutil.copy(SAMPLE, os.path.join(folder, name))
-            status, stdout = web_support.run_in_node(folder, output, tail)
-            return status, stdout, folder_files(output)
-        finally:
-            shutil.rmtree(root, ignore_errors=True)
-
     def test_characters_of_code_page_437(self):
-        status, stdout, files = self.run_named("éü.pet", "éü.pet")
+        status, stdout, files = run_web("éü.pet", b"", {}, name="éü.pet")
         self.assertEqual(status, 0, stdout)
         self.assertIn(b"Searching for bitmap(s) in: \x82\x81.PET\r\n", stdout)
         self.assertEqual(sorted(files), ["é2.BMP", "éü.BMP", "éü.pet"])
@@ -68,7 +58,7 @@ class PageNames(unittest.TestCase):
         self.assertEqual(files["é2.BMP"], host["SPO2.BMP"])
 
     def test_a_character_code_page_437_lacks(self):
-        status, stdout, files = self.run_named("日.pet", "日.pet")
+        status, stdout, files = run_web("日.pet", b"", {}, name="日.pet")
         self.assertEqual(status, 64, stdout)
         self.assertIn(b"Bad file name in module WEXAIMGR", stdout)
         self.assertEqual(sorted(files), ["日.pet"])

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <vector>
 
@@ -124,7 +123,7 @@ TerminalSize startTerminal() {
   }
   if (terminal.screenFd < 0) return size;
 
-  std::setlocale(LC_CTYPE, "");
+  // The locale was taken from the environment at start (startLocaleText).
   setGlyphCharacterSet(nl_langinfo(CODESET));
   terminal.strings = terminalStrings(terminal.screenFd);
   readShownSize();
