@@ -31,11 +31,9 @@ struct WordKernel {
     return unsigned(((high.v >> 7) * 0x0102040810204080ull) >> 56);
   }
   static bool isZero(Bytes x) { return x.v == 0; }
-  static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
-    return bytesMask<WordKernel>(bytes, value);
-  }
+  static uint64_t blockMask(const uint8_t* b, uint8_t v) { return bytesMask<WordKernel>(b, v); }
   static constexpr size_t stretch = 2 * blockLength;
-  static unsigned plainBits(const uint8_t* bytes) { return plainBitsOf<WordKernel>(bytes); }
+  static unsigned plainBits(const uint8_t* b) { return plainBitsOf<WordKernel>(b); }
   using Lanes = WordLanes;
 };
 

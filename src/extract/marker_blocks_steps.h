@@ -2,25 +2,20 @@
 // (marker_blocks.cpp: plain C++; marker_blocks_x86.cpp: SSE2, AVX2, AVX-512).
 // A block is 64 bytes; a mask holds one bit per byte of a block.
 //
-// Where attempts start. An attempt open at position j started at one of
-// three earlier 136s, with a prefix of the marker ending at j - 1 (a link):
-// 136, 136 53 or 136 53 0. The three exclude each other, and the attempt is
-// open exactly when its 136 started one. The 136s a link reaches are
-// chained, the others are roots, and every root is a start; along a chain
-// the starts alternate, so a 136 starts when the count of 136s from its
-// root to it is odd. With P the running parity of the 136s, the starts are
-// ~(P ^ G), G being P at the chain's root, spread over the chain by one
-// addition that carries through the positions that are no root. A marker
-// ends at j when bytes j-3 .. j are 136 53 0 0 and that 136 starts.
+// Where attempts start. An attempt open at j started at a 136 with a prefix
+// of the marker ending at j - 1 (a link: 136, 136 53 or 136 53 0); the
+// three exclude each other. The 136s a link reaches are chained, the others
+// are roots, and every root starts an attempt; along a chain the starts
+// alternate, so a 136 starts when the count of 136s from its root to it is
+// odd. With P the running parity of the 136s, the starts are ~(P ^ G), G
+// being P at the chain's root, spread over the chain by one addition.
 //
-// Dense bytes go a group of blocks at a time, a block to each 64-bit lane
-// (Lanes), all their starts at once; the chain open at a block's end
-// reaches into the next as one bit, and only that waits for the group
-// before. Where no 136 is followed by 136 or 53, each attempt fails on the
-// byte after its 136, which is no 136: such stretches go to the kernel's
-// plain test, the bytes before a 136 to memchr, a block with a 136 or two
-// attempt by attempt. The attempt open where the bytes at hand end is left
-// to the reads.
+// Dense bytes go a group of blocks at a time, a block to each 64-bit lane;
+// the chain open at a block's end reaches into the next as one bit. Where
+// no 136 is followed by 136 or 53, each attempt fails on the byte after its
+// 136: such stretches go to the kernel's plain test, the bytes before a 136
+// to memchr, a block with a 136 or two attempt by attempt. The attempt open
+// where the bytes at hand end is left to the reads.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +26,6 @@
 #if defined(WEXAIMGR_DOS) && !defined(WEXAIMGR_MEMCHR_BLOCKS)
 #define WEXAIMGR_MEMCHR_BLOCKS 1
 #endif
-
 #if defined(__SSE2__) && !defined(WEXAIMGR_MEMCHR_BLOCKS) && !defined(WEXAIMGR_PORTABLE_BLOCKS)
 #define WEXAIMGR_X86_BLOCKS 1
 #if defined(__x86_64__) && !defined(WEXAIMGR_BASELINE_BLOCKS)
@@ -56,13 +50,6 @@ constexpr size_t blockLength = 64;
 constexpr uint8_t markerBytes[4] = {136, 53, 0, 0};
 constexpr uint64_t allBits = ~uint64_t(0);
 
-// mask is not 0. In halves, so that 32-bit targets need no library call.
-inline unsigned lowestBit(uint64_t mask) {
-  uint32_t low = uint32_t(mask);
-  if (low != 0) return unsigned(__builtin_ctz(low));
-  return 32 + unsigned(__builtin_ctz(uint32_t(mask >> 32)));
-}
-
 // Bit i: the parity of bits 0 to i, for a word or for each lane of a vector.
 template <typename T>
 [[gnu::always_inline]] inline T prefixXor(const T& bits) {
@@ -72,8 +59,11 @@ template <typename T>
   return x;
 }
 
-// The kernels' byte vectors, in the chunks their compares take: the mask of
-// a block's bytes equal to value, and whether two spans of bytes are equal.
+// Over a kernel's byte vectors, in the chunks its compares take: the mask
+// of a block's bytes equal to value; whether two spans of bytes are equal;
+// and the plain test of K::stretch bytes, with no branch: plainBit when no
+// 136 among them is followed by 136 or 53 (reading the byte after),
+// no136Bit when none is 136.
 template <typename K>
 [[gnu::always_inline]] inline uint64_t bytesMask(const uint8_t* bytes, uint8_t value) {
   uint64_t mask = 0;
@@ -90,9 +80,6 @@ template <typename K>
   return K::isZero(differ);
 }
 
-// What K::stretch bytes hold, with no branch: plainBit when no 136 among
-// them is followed by 136 or 53 (reading the byte after), no136Bit when
-// none is 136.
 constexpr unsigned plainBit = 1, no136Bit = 2;
 
 template <typename K>
@@ -106,11 +93,9 @@ template <typename K>
   return unsigned(K::isZero(linked)) * plainBit + unsigned(K::isZero(any)) * no136Bit;
 }
 
-// A word or a vector, N, with the language's bit operations: in a struct,
-// which passes alike between functions built for different extensions.
-// The kernels' Bytes, and the lanes of a group's masks, one block to a
-// 64-bit lane; each kernel's Lanes supply the rest (lanes, fromBefore,
-// fromAfter, runningParity, highBits, nonzeroLanes, lanesOf, lastLane).
+// A word or a vector with the language's bit operations, in a struct, which
+// passes alike between functions built for different extensions: the
+// kernels' Bytes, and the lanes of a group's masks, one block to a lane.
 #define WEXAIMGR_BITS_STEP [[gnu::always_inline]] Bits
 template <typename N>
 struct Bits {
@@ -136,22 +121,23 @@ inline Bits<N> down(Bits<N> x, Bits<N> after) {
   return {x.v >> n | after.v << (64 - n)};
 }
 
-// One block to a group, in a word: every kernel's lanes for its last blocks,
-// and the portable and SSE2 kernels' only ones.
+// A kernel's Lanes: a block to each 64-bit lane of a Vector. One block to a
+// group, in a word: every kernel's for its last blocks, and the portable
+// and SSE2 kernels' only ones.
 struct WordLanes {
   using Vector = Bits<uint64_t>;
   static constexpr unsigned lanes = 1;
-  static Vector fromBefore(Vector, uint64_t last) { return {last}; }
-  static Vector fromAfter(Vector) { return {0}; }
+  static Vector fromBefore(Vector, uint64_t last) { return {last}; }  // lanes up one
+  static Vector fromAfter(Vector) { return {0}; }                     // lanes down one
   static Vector runningParity(Vector a) { return prefixXor(a); }
-  static unsigned highBits(Vector a) { return unsigned(a.v >> 63); }
+  static unsigned highBits(Vector a) { return unsigned(a.v >> 63); }  // a bit per lane
   static unsigned nonzeroLanes(Vector a) { return a.v != 0; }
-  static Vector lanesOf(unsigned bits) { return {0 - uint64_t(bits & 1)}; }
+  static Vector lanesOf(unsigned bits) { return {0 - uint64_t(bits & 1)}; }  // all ones where set
   static uint64_t lastLane(Vector a) { return a.v; }
 };
 
-// The three masks of a group's blocks, one per lane, stored two groups
-// ahead of their use: moved from the compares into lanes through memory.
+// The three masks of a group's blocks, a lane each, stored two groups ahead
+// of their use: moved from the compares into lanes through memory.
 template <typename L>
 struct GroupMasks {
   alignas(64) uint64_t of136[L::lanes];
@@ -196,7 +182,7 @@ template <typename L>
   V link3 = up<3>(e136, before136) & up<2>(e53, before53) & up<1>(e0, L::fromBefore(e0, last0));
   V noRoot = link12 | link3 | ~e136;
   V parity = L::runningParity(e136);
-  V spread = noRoot + ((parity & ~noRoot) << 1 & noRoot);
+  V spread = noRoot + ((parity & ~noRoot) << 1 & noRoot);  // carries through the non-roots
   group.e136 = e136;
   group.parityFromRoot = parity ^ ((parity & ~noRoot) | (noRoot & ~spread));
   group.firstRun = noRoot & ~noRoot.plusOne();
@@ -214,18 +200,11 @@ template <typename L>
   group.passes = through;
 }
 
-// The carry from a group to the next, one word: bits 0-1, how many marker
+// The carry from a block to the next, one word: bits 0-1, how many marker
 // bytes the attempt open at its end has matched (0: none open); bit 2,
-// whether the chain open at its end makes the next 136 a start.
-constexpr unsigned matchedBits = 3, chainShift = 2;
-
-// The bits of a block's first bytes that finish the open attempt, by how
-// many bytes it has matched: those of53 must be 53, those of0 must be 0
-// (nothing finishes when none is open: no byte is both).
-struct MarkerRest {
-  uint64_t of53, of0;
-};
-constexpr MarkerRest markerRests[4] = {{1, 1}, {1, 6}, {0, 3}, {0, 1}};
+// whether the chain open at its end makes the next 136 a start. noCarry
+// stands for a block that no later block may repeat.
+constexpr unsigned matchedBits = 3, chainShift = 2, noCarry = 8;
 
 // The attempt open at a block's end, from its starts, 53s and 0s: bit 63,
 // 62 or 61 of the starts, with 53 or 53 0 after the last two, has matched
@@ -262,8 +241,12 @@ template <typename K, typename L>
   const size_t firstBase = base;
   GroupMasks<L> masks[3];
   ResolvedGroup<L> group, following;
-  unsigned carry = 0, carriedInto[3] = {};  // into the last three blocks
-  unsigned known = 0;                       // how many of those stand for blocks after the first
+  unsigned carry = 0, carriedInto[3] = {noCarry, noCarry, noCarry};  // into the last three blocks
+  auto carryInto = [&](unsigned into) {
+    carriedInto[2] = carriedInto[1];
+    carriedInto[1] = carriedInto[0];
+    carriedInto[0] = into;
+  };
   bool resolved = false;
   for (unsigned at = 0; count - base >= length; base += length) {
     // Most dense bytes that do not repeat fail this one compare.
@@ -271,36 +254,34 @@ template <typename K, typename L>
     if (base - firstBase >= 4 * blockLength &&
         sameBytes<K>(from, from - 3 * blockLength, blockLength)) {
       if (L::lanes > 1) break;
-      // The block this one repeats, in blocks back (0: none); the blocks
-      // after it that repeat at that distance, one compare each.
+      // The block this one repeats, in blocks back; then those after it
+      // that repeat at that distance, one compare each, and a step of the
+      // carries for each (less a multiple of three: past three steps they
+      // cycle every three).
       unsigned distance = 0;
-      if (known >= 1 && sameBytes<K>(from, from - blockLength, 2 * blockLength) &&
-          carry == carriedInto[0]) {
+      if (carry == carriedInto[0] && sameBytes<K>(from, from - blockLength, 2 * blockLength)) {
         distance = 1;
-      } else if (known >= 3 && sameBytes<K>(from, from - 3 * blockLength, 2 * blockLength) &&
-                 carry == carriedInto[2]) {
+      } else if (carry == carriedInto[2] &&
+                 sameBytes<K>(from, from - 3 * blockLength, 2 * blockLength)) {
         distance = 3;
       }
       if (distance != 0) {
-        do {
+        const uint8_t* after = bytes + base + blockLength;
+        while (size_t(bytes + count - after) >= blockLength &&
+               sameBytes<K>(after, after - distance * blockLength, blockLength))
+          after += blockLength;
+        size_t repeats = (size_t(after - bytes) - base) / blockLength;
+        for (size_t i = repeats < 6 ? repeats : 3 + repeats % 3; i-- > 0;) {
           unsigned carryIn = carry;
           if (distance == 3) carry = carriedInto[1];
-          carriedInto[2] = carriedInto[1];
-          carriedInto[1] = carriedInto[0];
-          carriedInto[0] = carryIn;
-          known += known < 3 ? 1 : 0;
-          base += blockLength;
-        } while (count - base >= blockLength &&
-                 sameBytes<K>(bytes + base, bytes + base - distance * blockLength, blockLength));
+          carryInto(carryIn);
+        }
         resolved = false;
-        base -= blockLength;  // the loop steps to the block that does not repeat
+        base = size_t(after - bytes) - blockLength;  // the loop steps to the one that does not
         continue;
       }
     }
-    carriedInto[2] = carriedInto[1];
-    carriedInto[1] = carriedInto[0];
-    carriedInto[0] = carry;
-    known += known < 3 && base != firstBase ? 1 : 0;
+    carryInto(base == firstBase ? noCarry : carry);
     unsigned next = at == 2 ? 0 : at + 1;
     if (!resolved) {  // the first group, or the first after repeats
       storeMasks<K, L>(bytes + base, masks[at]);
@@ -321,9 +302,9 @@ template <typename K, typename L>
     if (count - base >= 2 * length)
       resolveGroup<L>(masks[next], these.of136[lastLane], these.of53[lastLane], these.of0[lastLane],
                       following);
+    // The attempt open into the group, and the markers whose 136 starts.
     unsigned matched = carry & matchedBits, chain = carry >> chainShift;
-    MarkerRest rest = markerRests[matched];
-    if ((these.of53[0] & rest.of53) == rest.of53 && (these.of0[0] & rest.of0) == rest.of0)
+    if ((matched != 0) & (__builtin_memcmp(bytes + base - matched, markerBytes, 4) == 0))
       return {true, base + 4 - matched, base};
     unsigned out = (group.chainOut ^ (group.passes & (0u - chain))) & allLanes;
     unsigned into = (out << 1 | chain) & allLanes;  // per block: the chain into it
@@ -334,7 +315,7 @@ template <typename K, typename L>
       alignas(64) uint64_t ends[L::lanes];
       __builtin_memcpy(ends, &markers.v, sizeof(ends));
       unsigned block = unsigned(__builtin_ctz(L::nonzeroLanes(markers)));
-      return {true, base + blockLength * block + lowestBit(ends[block]) + 4, base};
+      return {true, base + blockLength * block + unsigned(__builtin_ctzll(ends[block])) + 4, base};
     }
     carry = matchedAtEnd(L::lastLane(starts), these.of53[lastLane], these.of0[lastLane]) |
             (out >> lastLane & 1) << chainShift;
@@ -390,16 +371,12 @@ inline MarkerBlocksEnd attemptsOneByOne(const uint8_t* bytes, size_t count, size
 inline bool attemptsFrom136s(const uint8_t* bytes, size_t count, size_t base, uint64_t mask,
                              size_t& start, MarkerBlocksEnd& end) {
   while (mask != 0) {
-    if (!attemptFails(bytes, count, base + lowestBit(mask), start, end)) return false;
+    if (!attemptFails(bytes, count, base + unsigned(__builtin_ctzll(mask)), start, end))
+      return false;
     size_t past = start - base;
     mask = past >= blockLength ? 0 : mask & (allBits << past);
   }
   return true;
-}
-
-inline bool atMostTwoBits(uint64_t mask) {
-  mask &= mask - 1;
-  return (mask & (mask - 1)) == 0;
 }
 
 // The scan, over kernel K's blockMask, plainBits, stretch, Bytes and
@@ -411,8 +388,6 @@ template <typename K>
   // Each byte before the first 136 is an attempt of its own; start: where
   // the next attempt starts.
   size_t start = next136(bytes, 0, count);
-  if (start == count) return end;
-  uint8_t last[blockLength];
   unsigned withoutA136 = 0;        // plain stretches in a row that held no 136
   size_t stretchFailedBefore = 0;  // the blocks of a failed stretch go one by one
   for (size_t base = start;; base += blockLength) {
@@ -440,37 +415,23 @@ template <typename K>
       }
       start = base;
     }
-    // The last bytes go into a block filled up with zeros; only the bytes
-    // before count are looked at.
-    const uint8_t* block = bytes + base;
-    size_t length = count - base;
-    bool tail = length < blockLength;
-    if (tail) {
-      for (size_t i = 0; i < blockLength; ++i)
-        last[i] = i < length ? block[i] : 0;
-      block = last;
-    } else {
-      length = blockLength;
-    }
+    // The last bytes, short of a block, attempt by attempt.
+    if (count - base < blockLength) return attemptsOneByOne(bytes, count, start);
     size_t skipped = start - base;  // 0 to 3: bytes of the attempt made above
-    uint64_t e136 = K::blockMask(block, 136) & (allBits << skipped);
-    uint64_t e53 = K::blockMask(block, 53);
+    uint64_t e136 = K::blockMask(bytes + base, 136) & (allBits << skipped);
+    uint64_t e53 = K::blockMask(bytes + base, 53);
     // Most blocks: no 136 is followed by 136 or 53 or among the last three
     // bytes, so each attempt fails on the byte after its 136.
-    uint64_t late = e136 >> (length < 3 ? 0 : length - 3);
-    if ((e136 & (e136 | e53) >> 1) == 0 && late == 0) {
-      if (tail) return end;
+    if ((e136 & (e136 | e53) >> 1) == 0 && e136 >> 61 == 0) {
       start = base + blockLength;
       continue;
     }
-    if (atMostTwoBits(e136)) {
+    uint64_t rest = e136 & (e136 - 1);
+    if ((rest & (rest - 1)) == 0) {  // at most two 136s
       if (!attemptsFrom136s(bytes, count, base, e136, start, end)) return end;
-      if (tail) return {false, count};
       if (start < base + blockLength) start = base + blockLength;
       continue;
     }
-    // Dense last bytes: attempt by attempt.
-    if (tail) return attemptsOneByOne(bytes, count, start);
     // Dense blocks: in groups while a whole group is at hand (and the
     // bytes do not repeat), else a block to a group.
     DenseEnd run = {};

@@ -21,123 +21,106 @@
 #include <immintrin.h>
 #endif
 
+// The vectors, as the intrinsics' types but for their aliasing, which a
+// template argument loses; and a group's lanes, unsigned for the shifts.
+typedef long long Bytes16 __attribute__((vector_size(16)));
+typedef long long Bytes32 __attribute__((vector_size(32)));
+typedef long long Bytes64 __attribute__((vector_size(64)));
+typedef uint64_t Words4 __attribute__((vector_size(32)));
+typedef uint64_t Words8 __attribute__((vector_size(64)));
+#define WEXAIMGR_AVX2 gnu::target("avx2,pclmul")
+#define WEXAIMGR_AVX512 \
+  gnu::target("avx2,pclmul,avx512f,avx512bw,avx512dq,avx512vbmi2,gfni,vpclmulqdq")
+
+#ifdef WEXAIMGR_AVX512_BLOCKS
+// The lanes' shifts across blocks in one instruction each, found for the
+// steps' up and down by their argument's namespace.
+namespace blockscan {
+template <unsigned n>
+[[WEXAIMGR_AVX512]] Bits<Words8> up(Bits<Words8> x, Bits<Words8> before) {
+  return {(Words8)_mm512_shldi_epi64((__m512i)x.v, (__m512i)before.v, n)};
+}
+template <unsigned n>
+[[WEXAIMGR_AVX512]] Bits<Words8> down(Bits<Words8> x, Bits<Words8> after) {
+  return {(Words8)_mm512_shrdi_epi64((__m512i)x.v, (__m512i)after.v, n)};
+}
+}  // namespace blockscan
+#endif
+
 namespace {
 
 using namespace blockscan;
 
-// The byte vectors, as the intrinsics' types but for their aliasing, which
-// a template argument loses.
-typedef long long Bytes16 __attribute__((vector_size(16)));
-typedef long long Bytes32 __attribute__((vector_size(32)));
-typedef long long Bytes64 __attribute__((vector_size(64)));
-
 // 16 bytes to a compare; a block to a group.
 struct Sse2Kernel {
   using Bytes = Bits<Bytes16>;
-  static Bytes load(const uint8_t* at) {
-    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))};
-  }
+  static Bytes load(const uint8_t* b) { return {_mm_loadu_si128((const __m128i*)b)}; }
   static Bytes equal(Bytes x, uint8_t value) {
     return {_mm_cmpeq_epi8(x.v, _mm_set1_epi8(char(value)))};
   }
   static unsigned bitsOf(Bytes x) { return unsigned(_mm_movemask_epi8(x.v)); }
   static bool isZero(Bytes x) { return bitsOf(equal(x, 0)) == 0xFFFF; }
-  static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
-    return bytesMask<Sse2Kernel>(bytes, value);
-  }
+  static uint64_t blockMask(const uint8_t* b, uint8_t v) { return bytesMask<Sse2Kernel>(b, v); }
   static constexpr size_t stretch = 2 * blockLength;
-  static unsigned plainBits(const uint8_t* bytes) { return plainBitsOf<Sse2Kernel>(bytes); }
+  static unsigned plainBits(const uint8_t* b) { return plainBitsOf<Sse2Kernel>(b); }
   using Lanes = WordLanes;
 };
 
-}  // namespace
-
 #ifdef WEXAIMGR_AVX2_BLOCKS
-
-#define WEXAIMGR_AVX2_TARGET gnu::target("avx2,pclmul")
-#define WEXAIMGR_AVX512_TARGET \
-  gnu::target("avx2,pclmul,avx512f,avx512bw,avx512dq,avx512vbmi2,gfni,vpclmulqdq")
-
-namespace {
-
-typedef uint64_t Words4 __attribute__((vector_size(32)));
-typedef uint64_t Words8 __attribute__((vector_size(64)));
 
 // 32 bytes to a compare; four blocks to a group, in the four 64-bit lanes
 // of a vector.
 struct Avx2Kernel {
   using Bytes = Bits<Bytes32>;
-  [[WEXAIMGR_AVX2_TARGET]] static Bytes load(const uint8_t* at) {
-    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))};
+  [[WEXAIMGR_AVX2]] static Bytes load(const uint8_t* b) {
+    return {_mm256_loadu_si256((const __m256i*)b)};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static Bytes equal(Bytes x, uint8_t value) {
+  [[WEXAIMGR_AVX2]] static Bytes equal(Bytes x, uint8_t value) {
     return {_mm256_cmpeq_epi8(x.v, _mm256_set1_epi8(char(value)))};
   }
-  [[WEXAIMGR_AVX2_TARGET]] static unsigned bitsOf(Bytes x) {
-    return unsigned(_mm256_movemask_epi8(x.v));
-  }
-  [[WEXAIMGR_AVX2_TARGET]] static bool isZero(Bytes x) { return _mm256_testz_si256(x.v, x.v) != 0; }
-  [[WEXAIMGR_AVX2_TARGET]] static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
+  [[WEXAIMGR_AVX2]] static unsigned bitsOf(Bytes x) { return unsigned(_mm256_movemask_epi8(x.v)); }
+  [[WEXAIMGR_AVX2]] static bool isZero(Bytes x) { return _mm256_testz_si256(x.v, x.v) != 0; }
+  [[WEXAIMGR_AVX2]] static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
     uint64_t mask = bytesMask<Avx2Kernel>(bytes, value);
     __asm__("" : "+r"(mask));  // GCC would build a group's masks in vectors, slowly
     return mask;
   }
   static constexpr size_t stretch = 2 * blockLength;
-  [[WEXAIMGR_AVX2_TARGET]] static unsigned plainBits(const uint8_t* bytes) {
-    return plainBitsOf<Avx2Kernel>(bytes);
+  [[WEXAIMGR_AVX2]] static unsigned plainBits(const uint8_t* b) {
+    return plainBitsOf<Avx2Kernel>(b);
   }
   struct Lanes {
     using Vector = Bits<Words4>;
     static constexpr unsigned lanes = 4;
-    [[WEXAIMGR_AVX2_TARGET]] static __m256i raw(Vector a) { return (__m256i)a.v; }
-    [[WEXAIMGR_AVX2_TARGET]] static Vector fromBefore(Vector a, uint64_t last) {
+    [[WEXAIMGR_AVX2]] static __m256i raw(Vector a) { return (__m256i)a.v; }
+    [[WEXAIMGR_AVX2]] static Vector fromBefore(Vector a, uint64_t last) {
       return {(Words4)_mm256_blend_epi32(_mm256_permute4x64_epi64(raw(a), 0x90),
                                          _mm256_set1_epi64x(int64_t(last)), 0x03)};
     }
-    [[WEXAIMGR_AVX2_TARGET]] static Vector fromAfter(Vector a) {
+    [[WEXAIMGR_AVX2]] static Vector fromAfter(Vector a) {
       return {(Words4)_mm256_blend_epi32(_mm256_permute4x64_epi64(raw(a), 0x39),
                                          _mm256_setzero_si256(), 0xC0)};
     }
     // Six shifts: a carry-less multiply on 256 bits needs more than AVX2.
-    [[WEXAIMGR_AVX2_TARGET]] static Vector runningParity(Vector a) { return prefixXor(a); }
-    [[WEXAIMGR_AVX2_TARGET]] static unsigned highBits(Vector a) {
-      return unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(raw(a))));
+    [[WEXAIMGR_AVX2]] static Vector runningParity(Vector a) { return prefixXor(a); }
+    [[WEXAIMGR_AVX2]] static unsigned highBits(Vector a) {
+      return _mm256_movemask_pd((__m256d)a.v);
     }
-    [[WEXAIMGR_AVX2_TARGET]] static unsigned nonzeroLanes(Vector a) {
-      __m256i zero = _mm256_cmpeq_epi64(raw(a), _mm256_setzero_si256());
-      return ~unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(zero))) & 0xF;
+    [[WEXAIMGR_AVX2]] static unsigned nonzeroLanes(Vector a) {
+      return ~unsigned(_mm256_movemask_pd((__m256d)(a.v == 0))) & 0xF;
     }
-    [[WEXAIMGR_AVX2_TARGET]] static Vector lanesOf(unsigned bits) {
-      const __m256i lane = _mm256_set_epi64x(8, 4, 2, 1);
-      __m256i chosen = _mm256_and_si256(_mm256_set1_epi64x(int64_t(bits)), lane);
-      return {(Words4)_mm256_cmpeq_epi64(chosen, lane)};
+    [[WEXAIMGR_AVX2]] static Vector lanesOf(unsigned bits) {
+      return {(Words4)((Words4{1, 2, 4, 8} & bits) == Words4{1, 2, 4, 8})};
     }
-    [[WEXAIMGR_AVX2_TARGET]] static uint64_t lastLane(Vector a) { return a.v[3]; }
+    [[WEXAIMGR_AVX2]] static uint64_t lastLane(Vector a) { return a.v[3]; }
   };
-  [[WEXAIMGR_AVX2_TARGET, gnu::noinline]] static DenseEnd groups(const uint8_t* bytes, size_t count,
-                                                                 size_t base, size_t skipped) {
+  [[WEXAIMGR_AVX2, gnu::noinline]] static DenseEnd groups(const uint8_t* bytes, size_t count,
+                                                          size_t base, size_t skipped) {
     return denseGroups<Avx2Kernel, Lanes>(bytes, count, base, skipped);
   }
 };
 
 #ifdef WEXAIMGR_AVX512_BLOCKS
-
-}  // namespace
-
-// The lanes' shifts across blocks in one instruction each, found for the
-// steps' up and down by their argument's namespace.
-namespace blockscan {
-template <unsigned n>
-[[WEXAIMGR_AVX512_TARGET]] Bits<Words8> up(Bits<Words8> x, Bits<Words8> before) {
-  return {(Words8)_mm512_shldi_epi64((__m512i)x.v, (__m512i)before.v, n)};
-}
-template <unsigned n>
-[[WEXAIMGR_AVX512_TARGET]] Bits<Words8> down(Bits<Words8> x, Bits<Words8> after) {
-  return {(Words8)_mm512_shrdi_epi64((__m512i)x.v, (__m512i)after.v, n)};
-}
-}  // namespace blockscan
-
-namespace {
 
 // The affine map of the AVX-512 kernel's plain test: output bit i is the
 // parity of the input bits in row i (byte 7 - i of the matrix: 02 40 05 09
@@ -160,13 +143,9 @@ static_assert(mapByte(136) == mapByte(53), "53 and 136 map alike");
 // blocks to a group.
 struct Avx512Kernel {
   using Bytes = Bits<Bytes64>;
-  [[WEXAIMGR_AVX512_TARGET]] static Bytes load(const uint8_t* at) {
-    return {_mm512_loadu_si512(at)};
-  }
-  [[WEXAIMGR_AVX512_TARGET]] static bool isZero(Bytes x) {
-    return _mm512_test_epi64_mask(x.v, x.v) == 0;
-  }
-  [[WEXAIMGR_AVX512_TARGET]] static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
+  [[WEXAIMGR_AVX512]] static Bytes load(const uint8_t* at) { return {_mm512_loadu_si512(at)}; }
+  [[WEXAIMGR_AVX512]] static bool isZero(Bytes x) { return _mm512_test_epi64_mask(x.v, x.v) == 0; }
+  [[WEXAIMGR_AVX512]] static uint64_t blockMask(const uint8_t* bytes, uint8_t value) {
     __m512i x = load(bytes).v;
     return value == 0 ? _mm512_testn_epi8_mask(x, x)
                       : _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(char(value)));
@@ -177,7 +156,7 @@ struct Avx512Kernel {
   // is followed by one of them. It tells nothing of stretches without a
   // 136: those it passes at about memchr's speed.
   static constexpr size_t stretch = 8 * blockLength;
-  [[WEXAIMGR_AVX512_TARGET]] static unsigned plainBits(const uint8_t* bytes) {
+  [[WEXAIMGR_AVX512]] static unsigned plainBits(const uint8_t* bytes) {
     const __m512i v136 = _mm512_set1_epi8(char(136));
     const __m512i map = _mm512_set1_epi64(int64_t(linkByteMatrix));
     __m512i least = _mm512_set1_epi8(-1);
@@ -192,44 +171,43 @@ struct Avx512Kernel {
   struct Lanes {
     using Vector = Bits<Words8>;
     static constexpr unsigned lanes = 8;
-    [[WEXAIMGR_AVX512_TARGET]] static __m512i raw(Vector a) { return (__m512i)a.v; }
-    [[WEXAIMGR_AVX512_TARGET]] static Vector fromBefore(Vector a, uint64_t last) {
+    [[WEXAIMGR_AVX512]] static __m512i raw(Vector a) { return (__m512i)a.v; }
+    [[WEXAIMGR_AVX512]] static Vector fromBefore(Vector a, uint64_t last) {
       return {(Words8)_mm512_alignr_epi64(raw(a), _mm512_set1_epi64(int64_t(last)), 7)};
     }
-    [[WEXAIMGR_AVX512_TARGET]] static Vector fromAfter(Vector a) {
+    [[WEXAIMGR_AVX512]] static Vector fromAfter(Vector a) {
       return {(Words8)_mm512_alignr_epi64(_mm512_setzero_si512(), raw(a), 1)};
     }
     // A carry-less multiply by all ones, two lanes of each four at a time.
-    [[WEXAIMGR_AVX512_TARGET]] static Vector runningParity(Vector a) {
+    [[WEXAIMGR_AVX512]] static Vector runningParity(Vector a) {
       const __m512i ones = _mm512_set1_epi64(-1);
       return {(Words8)_mm512_unpacklo_epi64(_mm512_clmulepi64_epi128(raw(a), ones, 0x00),
                                             _mm512_clmulepi64_epi128(raw(a), ones, 0x01))};
     }
-    [[WEXAIMGR_AVX512_TARGET]] static unsigned highBits(Vector a) {
+    [[WEXAIMGR_AVX512]] static unsigned highBits(Vector a) {
       return _cvtmask8_u32(_mm512_movepi64_mask(raw(a)));
     }
-    [[WEXAIMGR_AVX512_TARGET]] static unsigned nonzeroLanes(Vector a) {
+    [[WEXAIMGR_AVX512]] static unsigned nonzeroLanes(Vector a) {
       return _cvtmask8_u32(_mm512_test_epi64_mask(raw(a), raw(a)));
     }
-    [[WEXAIMGR_AVX512_TARGET]] static Vector lanesOf(unsigned bits) {
+    [[WEXAIMGR_AVX512]] static Vector lanesOf(unsigned bits) {
       return {(Words8)_mm512_movm_epi64(_cvtu32_mask8(bits))};
     }
-    [[WEXAIMGR_AVX512_TARGET]] static uint64_t lastLane(Vector a) { return a.v[7]; }
+    [[WEXAIMGR_AVX512]] static uint64_t lastLane(Vector a) { return a.v[7]; }
   };
-  [[WEXAIMGR_AVX512_TARGET, gnu::noinline]] static DenseEnd groups(const uint8_t* bytes,
-                                                                   size_t count, size_t base,
-                                                                   size_t skipped) {
+  [[WEXAIMGR_AVX512, gnu::noinline]] static DenseEnd groups(const uint8_t* bytes, size_t count,
+                                                            size_t base, size_t skipped) {
     return denseGroups<Avx512Kernel, Lanes>(bytes, count, base, skipped);
   }
 };
 
-[[WEXAIMGR_AVX512_TARGET]] MarkerBlocksEnd scanAvx512(const uint8_t* bytes, size_t count) {
+[[WEXAIMGR_AVX512]] MarkerBlocksEnd scanAvx512(const uint8_t* bytes, size_t count) {
   return scanWith<Avx512Kernel>(bytes, count);
 }
 
 #endif
 
-[[WEXAIMGR_AVX2_TARGET]] MarkerBlocksEnd scanAvx2(const uint8_t* bytes, size_t count) {
+[[WEXAIMGR_AVX2]] MarkerBlocksEnd scanAvx2(const uint8_t* bytes, size_t count) {
   return scanWith<Avx2Kernel>(bytes, count);
 }
 
@@ -252,9 +230,9 @@ unsigned vectorSupport() {
          ((saved & 0xE6) == 0xE6 && (b & b512) == b512 && (c & c512) == c512 ? avx512Bit : 0);
 }
 
-}  // namespace
-
 #endif
+
+}  // namespace
 
 MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
 #ifdef WEXAIMGR_AVX2_BLOCKS
