@@ -1,17 +1,15 @@
-// The block scan's choice of kernel, and its portable kernel: plain C++ over
-// 64-bit words, eight bytes of a block to a word.
+// The block scan where the x86 kernels are not built: the DOS program's
+// attempts from each 136 memchr finds, else the portable kernel, plain C++
+// over 64-bit words, eight bytes of a block to a word.
 #include "extract/marker_blocks.h"
 
-#ifndef WEXAIMGR_X86_BLOCKS
-
-#ifndef WEXAIMGR_MEMCHR_BLOCKS
+#if !defined(WEXAIMGR_X86_BLOCKS) && !defined(WEXAIMGR_MEMCHR_BLOCKS)
 
 namespace {
 
 using namespace blockscan;
 
-constexpr uint64_t lowBits = 0x0101010101010101ull;
-constexpr uint64_t highBits = 0x8080808080808080ull;
+constexpr uint64_t lowBits = 0x0101010101010101ull, highBits = 0x8080808080808080ull;
 
 struct WordKernel {
   using Bytes = Bits<uint64_t>;  // eight bytes, the first in the low bits
@@ -39,14 +37,14 @@ struct WordKernel {
 
 }  // namespace
 
-#endif
+MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
+  return scanWith<WordKernel>(bytes, count);
+}
+
+#elif defined(WEXAIMGR_MEMCHR_BLOCKS)
 
 MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
-#ifdef WEXAIMGR_MEMCHR_BLOCKS
   return blockscan::attemptsOneByOne(bytes, count, 0);
-#else
-  return blockscan::scanWith<WordKernel>(bytes, count);
-#endif
 }
 
 #endif

@@ -1,4 +1,4 @@
-// The block scan's x86 kernels: the primitives of marker_blocks_steps.h in
+// The block scan's x86 kernels: the primitives of marker_blocks.h in
 // SSE2, AVX2 and AVX-512, and the choice among them.
 // GCC 12 warns of the undefined vector that some AVX-512 intrinsics pass
 // for the lanes they leave alone (none here), and of vectors passed by
@@ -122,23 +122,6 @@ struct Avx2Kernel {
 
 #ifdef WEXAIMGR_AVX512_BLOCKS
 
-// The affine map of the AVX-512 kernel's plain test: output bit i is the
-// parity of the input bits in row i (byte 7 - i of the matrix: 02 40 05 09
-// 11 21 81 00), and the constant makes 53 map to 0. Every row holds an even
-// number of the bits of 53 ^ 136, so the two map alike; the seven rows are
-// independent, so nothing else maps to 0.
-constexpr uint64_t linkByteMatrix = 0x0240050911218100;
-
-constexpr uint8_t mapByte(uint8_t byte) {
-  uint8_t out = 0;
-  for (unsigned i = 0; i < 8; ++i)
-    out = uint8_t(out | (__builtin_popcount(uint8_t(linkByteMatrix >> (56 - 8 * i)) & byte) & 1)
-                            << i);
-  return out;
-}
-
-static_assert(mapByte(136) == mapByte(53), "53 and 136 map alike");
-
 // A whole block to a compare, its mask straight from the compare; eight
 // blocks to a group.
 struct Avx512Kernel {
@@ -150,19 +133,21 @@ struct Avx512Kernel {
     return value == 0 ? _mm512_testn_epi8_mask(x, x)
                       : _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(char(value)));
   }
-  // 512 bytes at a time. The affine map sends 53 and 136 to 0 and every
-  // other byte elsewhere, so one instruction tells whether the byte after
-  // each byte is 136 or 53; the minimum over the stretch is 0 when some 136
-  // is followed by one of them. It tells nothing of stretches without a
-  // 136: those it passes at about memchr's speed.
+  // 512 bytes at a time, the byte after each byte mapped to A x + b over
+  // GF(2): bit i of A x is the parity of x's bits in row i of A (byte 7 - i
+  // of the matrix). Each row holds an even number of the bits of 53 ^ 136
+  // and the seven are independent, so 53 and 136, and no other byte, map to
+  // b ^ b = 0; (x ^ 136) | mapped is 0 where 136 is followed by either. The
+  // test tells nothing of stretches without a 136, which it passes at about
+  // memchr's speed.
+  static constexpr uint64_t matrix = 0x0240050911218100;
+  static constexpr uint8_t image = 0x48;  // b: A times 53, and 136
   static constexpr size_t stretch = 8 * blockLength;
   [[WEXAIMGR_AVX512]] static unsigned plainBits(const uint8_t* bytes) {
-    const __m512i v136 = _mm512_set1_epi8(char(136));
-    const __m512i map = _mm512_set1_epi64(int64_t(linkByteMatrix));
+    const __m512i v136 = _mm512_set1_epi8(char(136)), map = _mm512_set1_epi64(int64_t(matrix));
     __m512i least = _mm512_set1_epi8(-1);
     for (unsigned i = 0; i < stretch; i += blockLength) {
-      __m512i mapped = _mm512_gf2p8affine_epi64_epi8(load(bytes + i + 1).v, map, mapByte(53));
-      // (x ^ 136) | mapped: 0 where x is 136 and the byte after it 136 or 53
+      __m512i mapped = _mm512_gf2p8affine_epi64_epi8(load(bytes + i + 1).v, map, image);
       least =
           _mm512_min_epu8(least, _mm512_ternarylogic_epi32(load(bytes + i).v, v136, mapped, 0xBE));
     }
