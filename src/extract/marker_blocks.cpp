@@ -14,9 +14,11 @@ constexpr uint64_t lowBits = 0x0101010101010101ull, highBits = 0x808080808080808
 struct WordKernel {
   using Bytes = Bits<uint64_t>;  // eight bytes, the first in the low bits
   static Bytes load(const uint8_t* bytes) {
-    uint64_t word = 0;
-    for (unsigned i = 8; i-- > 0;)
-      word = word << 8 | bytes[i];
+    uint64_t word;
+    __builtin_memcpy(&word, bytes, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
     return {word};
   }
   // The high bit of each byte that equals value.
