@@ -3,8 +3,10 @@
 #include "platform/posix/locale_text.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <string>
 
 #include "platform/posix/path_resolution.h"
@@ -118,6 +120,24 @@ TEST_F(LocaleText, OutputBytesOfEachCharacter) {
   EXPECT_EQ(out[0], '\x82');
 }
 
+// The environment's locale is read at the first text that needs it, not at
+// start: ASCII needs none. Read in the C locale, the UTF-8 below would pass
+// as its bytes.
+TEST_F(LocaleText, TheEnvironmentsLocaleWaitsForTheFirstTextThatNeedsIt) {
+  setenv("LC_ALL", "C", 1);
+  host::startLocaleText();
+  EXPECT_EQ(host::cp437FromLocale("SPOT.PET\r"), "SPOT.PET\r");
+  std::string bytes;
+  EXPECT_TRUE(host::localeFromCp437("SPOT.BMP", bytes));
+  char out[8];
+  EXPECT_EQ(host::localeBytesOf('A', out), 1u);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  EXPECT_EQ(host::cp437FromLocale("\xc3\xa9"), "\x82");
+  EXPECT_FALSE(host::localeTextIsBytes());
+  unsetenv("LC_ALL");
+  std::setlocale(LC_CTYPE, "C");
+}
+
 TEST_F(LocaleText, EveryCharacterComesBackAsItWent) {
   // A name goes to the disk and is found there again: each code's bytes in
   // the locale are read back as that code, in every set it has one in.
@@ -184,6 +204,19 @@ TEST_F(Utf8Folder, EntriesCodePage437LacksMatchNothing) {
   make("\xe9.pet");          // a Latin-1 byte
   EXPECT_EQ(host::resolveDosPath(dos437("\x1a.PET"), true).status, host::Resolution::AccessDenied);
   EXPECT_EQ(host::resolveDosPath(dos437("\x82.PET"), true).status, host::Resolution::MissingLast);
+}
+
+// Code page 437 shows some control codes as glyphs: the names of those
+// glyphs are found by their codes, which ASCII names never match.
+TEST_F(Utf8Folder, GlyphsOfControlCodesAreNoAscii) {
+  make("\xe2\x8c\x82.pet");  // the house, 127
+  make("\xe2\x99\xa5.pet");  // the heart, 3
+  auto house = host::resolveDosPath(dos437("\x7f.PET"), false);
+  EXPECT_EQ(house.status, host::Resolution::Found);
+  EXPECT_EQ(house.hostPath, host("\xe2\x8c\x82.pet"));
+  auto heart = host::resolveDosPath(dos437("\x03.PET"), false);
+  EXPECT_EQ(heart.status, host::Resolution::Found);
+  EXPECT_EQ(heart.hostPath, host("\xe2\x99\xa5.pet"));
 }
 
 TEST_F(Utf8Folder, TheWorkingDirectoryKeepsItsHostSpelling) {

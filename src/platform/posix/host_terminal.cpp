@@ -23,6 +23,7 @@
 #include "platform/posix/host_process.h"
 #include "platform/posix/host_signals.h"
 #include "platform/posix/key_decoder.h"
+#include "platform/posix/locale_text.h"
 #include "platform/posix/plain_renderer.h"
 #include "platform/posix/sequence_renderer.h"
 #include "platform/posix/terminal.h"
@@ -123,7 +124,7 @@ TerminalSize startTerminal() {
   }
   if (terminal.screenFd < 0) return size;
 
-  // The locale was taken from the environment at start (startLocaleText).
+  takeLocaleText();  // the locale's set, which the glyphs are sent in
   setGlyphCharacterSet(nl_langinfo(CODESET));
   terminal.strings = terminalStrings(terminal.screenFd);
   readShownSize();

@@ -1,8 +1,12 @@
 // Text between the locale's character set and code page 437: in, each
 // character as its Unicode code point and then the code page 437 code of
 // that glyph; out, each code above 127 as its glyph's bytes in the locale's
-// set, made once at start. UTF-8 is read and written here; another set goes
-// through iconv into UTF-8 and back.
+// set, made once. UTF-8 is read and written here; another set goes through
+// iconv into UTF-8 and back.
+//
+// Loading the environment's locale costs a tenth of a small run (its files
+// read: about 0.15 ms in a virtual machine), so it waits for the first text
+// that needs it: ASCII is itself in every set a locale can be made in.
 #include "platform/posix/locale_text.h"
 
 #include <iconv.h>
@@ -21,6 +25,7 @@ namespace {
 
 bool bytesPass = true;
 bool utf8Locale = false;
+bool localeToTake = false;       // the environment's locale, at first need
 iconv_t decoding = iconv_t(-1);  // the locale's set to UTF-8
 
 // The locale's bytes of the code page 437 characters 128 to 255; length 0
@@ -63,6 +68,14 @@ bool makeUpperHalf(const char* codeset) {
     entry.length = convertedGlyph(encoding, uint8_t(c), entry.bytes);
   }
   iconv_close(encoding);
+  return true;
+}
+
+// ASCII without the substitute: the same text in every set.
+bool isPlainText(std::string_view text) {
+  for (char c : text) {
+    if (uint8_t(c) >= 128 || uint8_t(c) == substituteCharacter) return false;
+  }
   return true;
 }
 
@@ -137,6 +150,7 @@ Decoded decodePending(const char* bytes, size_t length, uint8_t& character) {
 }  // namespace
 
 void setLocaleCharacterSet(const char* codeset) {
+  localeToTake = false;
   forgetCharacterSet();
   if (codeset == nullptr || *codeset == 0 || isAsciiSet(codeset)) return;
   utf8Locale = std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0;
@@ -153,15 +167,26 @@ void setLocaleCharacterSet(const char* codeset) {
 }
 
 void startLocaleText() {
+  localeToTake = true;
+}
+
+void takeLocaleText() {
+  if (!localeToTake) return;
   std::setlocale(LC_CTYPE, "");
   setLocaleCharacterSet(nl_langinfo(CODESET));
 }
 
 bool localeTextIsBytes() {
+  takeLocaleText();
   return bytesPass;
 }
 
 size_t decodeLocaleByte(LocaleDecoder& decoder, uint8_t byte, uint8_t* out) {
+  if (localeToTake && decoder.length == 0 && byte < 128) {
+    out[0] = byte;
+    return 1;
+  }
+  takeLocaleText();
   if (bytesPass) {
     out[0] = byte;
     return 1;
@@ -211,6 +236,7 @@ std::string cp437FromLocale(std::string_view bytes) {
 
 bool localeFromCp437(std::string_view text, std::string& bytes) {
   bytes.clear();
+  if (!isPlainText(text)) takeLocaleText();
   if (bytesPass) {
     bytes.assign(text);
     return true;
@@ -230,6 +256,7 @@ bool localeFromCp437(std::string_view text, std::string& bytes) {
 }
 
 size_t localeBytesOf(uint8_t character, char* out) {
+  if (character >= 128) takeLocaleText();
   if (bytesPass || character < 128) {
     out[0] = char(character);
     return 1;

@@ -18,8 +18,10 @@ namespace host {
 
 inline constexpr uint8_t substituteCharacter = 26;
 
-// Takes the character set from the environment's locale (LC_CTYPE).
+// Takes the character set from the environment's locale (LC_CTYPE) at the
+// first text that needs it, or at takeLocaleText.
 void startLocaleText();
+void takeLocaleText();
 
 // Chooses the character set by its name (nl_langinfo's CODESET); null or
 // an ASCII set: bytes pass as they are.

@@ -23,6 +23,15 @@ std::string join(const std::string& directory, std::string_view name) {
 
 enum class Lookup { Found, Missing, Denied };
 
+// Printable ASCII is itself in every character set, and no name of other
+// characters reads as it: such names need no locale.
+bool isPrintableAscii(std::string_view text) {
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
 // One component of a DOS path, in code page 437, and its spelling on the
 // host when it has one.
 struct Component {
@@ -50,9 +59,8 @@ Lookup findEntry(const std::string& directory, const Component& component, bool 
   if (dir == nullptr) return Lookup::Missing;
   static names::ComponentMatch match;
   names::startMatch(match, component.text, allowShortForm);
-  bool bytes = localeTextIsBytes();
   while (dirent* d = readdir(dir)) {
-    if (bytes) {
+    if (isPrintableAscii(d->d_name) || localeTextIsBytes()) {
       names::offerEntry(match, d->d_name);
       continue;
     }
@@ -61,7 +69,7 @@ Lookup findEntry(const std::string& directory, const Component& component, bool 
   }
   std::string_view found;
   bool matched = names::matchedEntry(match, found);
-  if (matched && !bytes) {
+  if (matched && !isPrintableAscii(found) && !localeTextIsBytes()) {
     // The host spelling of the entry that matched: the first whose code
     // page 437 form it is.
     std::string text(found);
@@ -135,7 +143,10 @@ ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast) {
   // that directory's host spelling, also where its name has characters
   // code page 437 lacks.
   std::vector<std::string> working;
-  if (!localeTextIsBytes() && workingDirectoryParts(working)) {
+  bool printable = true;
+  for (const Component& component : components)
+    printable = printable && isPrintableAscii(component.text);
+  if (!printable && !localeTextIsBytes() && workingDirectoryParts(working)) {
     for (size_t i = 0; i < components.size() && i < working.size(); ++i) {
       if (cp437FromLocale(working[i]) != components[i].text) break;
       components[i].host = working[i];
