@@ -16,21 +16,22 @@ where they are installed, on inputs it makes itself (the same bytes every time):
     early       1 MiB with two pictures near its start
 
 Each command runs with the files in the page cache, several times in a row;
-the figures are medians. wexaimgr and cat run side by side; the carvers, much
-slower, run fewer times. The carvers are given this program's marker and a
-9,708-byte carve (the marker and the 9,704 bytes after it). Also prints the
-peak memory of wexaimgr on each input (with GNU time, Debian package time),
-and whether the targets are met.
+the figures are medians (--least: the least time of each). wexaimgr and cat
+run side by side; the carvers, much slower, run fewer times. The carvers are
+given this program's marker and a 9,708-byte carve (the marker and the 9,704
+bytes after it). Also prints the peak memory of wexaimgr on each input (with
+GNU time, Debian package time), and whether the targets are met.
 
     bench/run_bench.py [--program build/wexaimgr] [--runs 30] [--carver-runs 5]
-                       [--only NAME,...] [--work DIR]
+                       [--only NAME,...] [--work DIR] [--least] [--in-turn]
 
 --program may be given more than once, as LABEL=PATH: the programs then run
 side by side with cat in the same rounds (builds before and after a change,
 or with other kernels), each with its ratio to cat.
 
-hyperfine (Debian package) does the timing where it is installed; otherwise
-the script times the runs itself.
+hyperfine (Debian package) does the timing where it is installed; otherwise,
+or with --in-turn, the script times the runs itself (--in-turn: one run of
+each command in turn, for a machine whose speed drifts).
 """
 
 import argparse
@@ -157,10 +158,10 @@ def time_with_hyperfine(work, runs, entries):
         return [r["times"] for r in json.load(f)["results"]]
 
 
-def side_by_side(timer, work, runs, entries, rounds=3):
-    """Medians over runs split into rounds, the entries' order turned around
-    from one round to the next: a spell of load on the machine then falls
-    on each of them alike."""
+def side_by_side(timer, work, runs, entries, summary, rounds=3):
+    """Medians (or another summary) over runs split into rounds, the entries'
+    order turned around from one round to the next: a spell of load on the
+    machine then falls on each of them alike."""
     times = [[] for _ in entries]
     order = list(range(len(entries)))
     for round_ in range(rounds):
@@ -170,7 +171,7 @@ def side_by_side(timer, work, runs, entries, rounds=3):
         for i, got in zip(order, timer(work, share, [entries[i] for i in order])):
             times[i] += got
         order.reverse()
-    return [statistics.median(t) for t in times]
+    return [summary(t) for t in times]
 
 
 def run_once(work, command):
@@ -214,6 +215,25 @@ def time_by_hand(work, runs, entries):
     return results
 
 
+def time_in_turn(work, runs, entries):
+    """As time_by_hand, but one run of each entry in turn, the order turned
+    around each time: where the machine's speed drifts from second to
+    second, each entry's runs then see the same spells."""
+    results = [[] for _ in entries]
+    for i in range(runs + 3):
+        order = list(range(len(entries)))
+        if i % 2:
+            order.reverse()
+        for k in order:
+            _, command, out = entries[k]
+            if out:
+                shutil.rmtree(out, ignore_errors=True)
+            seconds = run_once(work, command)
+            if i >= 3:
+                results[k].append(seconds)
+    return results
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", action="append",
@@ -222,7 +242,13 @@ def main():
     parser.add_argument("--carver-runs", type=int, default=5)
     parser.add_argument("--only", help="comma-separated input names")
     parser.add_argument("--work", help="folder for the inputs (default: a new temporary one)")
+    parser.add_argument("--least", action="store_true",
+                        help="the least time of each command's runs, not the median: on a "
+                        "machine whose load comes and goes, the run it disturbed least")
+    parser.add_argument("--in-turn", action="store_true",
+                        help="time by this script, one run of each command in turn")
     args = parser.parse_args()
+    summary = min if args.least else statistics.median
     programs = []
     for given in args.program or [os.path.join(SOURCE, "build", "wexaimgr")]:
         label, _, path = given.rpartition("=")
@@ -230,9 +256,11 @@ def main():
     work = args.work or tempfile.mkdtemp(prefix="wexa-bench-")
     os.makedirs(work, exist_ok=True)
     timer = time_with_hyperfine if shutil.which("hyperfine") else time_by_hand
-    print("inputs in %s; timing with %s, medians of %d runs in 3 rounds (carvers %d)" %
-          (work, "hyperfine" if timer is time_with_hyperfine else "this script", args.runs,
-           args.carver_runs))
+    if args.in_turn:
+        timer = time_in_turn
+    print("inputs in %s; timing with %s, %s of %d runs in 3 rounds (carvers %d)" %
+          (work, "hyperfine" if timer is time_with_hyperfine else "this script",
+           "the least" if args.least else "medians", args.runs, args.carver_runs))
     inputs = INPUTS
     if args.only:
         inputs = [i for i in INPUTS if i[0] in args.only.split(",")]
@@ -250,7 +278,7 @@ def main():
         entries = commands(programs, work, name, paths[name])
         ours = entries[:len(programs) + 1]
         medians = dict(zip([label for label, _, _ in ours],
-                           side_by_side(timer, work, args.runs, ours)))
+                           side_by_side(timer, work, args.runs, ours, summary)))
         cat = medians["cat"]
         if len(programs) > 1:
             print("%-8s %7.2f ms" % (name, cat * 1e3) +
@@ -260,7 +288,7 @@ def main():
         carvers = entries[len(programs) + 1:]
         if carvers and args.carver_runs > 0:
             medians.update(zip([label for label, _, _ in carvers],
-                               side_by_side(timer, work, args.carver_runs, carvers, rounds=1)))
+                               side_by_side(timer, work, args.carver_runs, carvers, summary, rounds=1)))
         peaks = [peak_memory(work, entries[0][1]) for _ in range(3)]
         peak = None if None in peaks else max(peaks)
         ours = medians[programs[0][0]]

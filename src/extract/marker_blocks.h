@@ -250,9 +250,10 @@ template <typename K, typename L>
   };
   bool resolved = false;
   for (unsigned at = 0; count - base >= length; base += length) {
-    // Most dense bytes that do not repeat fail this one compare.
+    // Most dense bytes that do not repeat fail this one compare, of 8 bytes.
     const uint8_t* from = bytes + base - blockLength;
     if (base - firstBase >= 4 * blockLength &&
+        __builtin_memcmp(from, from - 3 * blockLength, 8) == 0 &&
         sameBytes<K>(from, from - 3 * blockLength, blockLength)) {
       if (L::lanes > 1) break;
       // The distance back to the block this one repeats; the blocks after
