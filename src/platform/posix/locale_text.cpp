@@ -236,7 +236,7 @@ std::string cp437FromLocale(std::string_view bytes) {
 
 bool localeFromCp437(std::string_view text, std::string& bytes) {
   bytes.clear();
-  if (!isPlainText(text)) takeLocaleText();
+  if (localeToTake && !isPlainText(text)) takeLocaleText();
   if (bytesPass) {
     bytes.assign(text);
     return true;
