@@ -123,6 +123,19 @@ TEST(KeyDecoder, CtrlWithAltIsAlt) {
   EXPECT_EQ(decode("\x1b\x01\x1b\x0c"), (std::vector<uint16_t>{0x1E00, 0x2600}));
 }
 
+// Decoded from the locale's set, a byte above 127 is a whole character:
+// Alt with one is dropped alone, and the keys after it stay.
+TEST(KeyDecoder, AltWithADecodedCharacterTakesThatByteAlone) {
+  host::KeyDecoder decoder;
+  decoder.wholeCharacters = true;
+  std::deque<uint16_t> keys;
+  for (char c : std::string("\x1b\xe1\x82x\x1b\xb3"))  // Alt-sharp s, e acute, x, Alt-box line
+    host::feedKeyByte(decoder, uint8_t(c), keys);
+  host::flushKeyDecoder(decoder, keys);
+  EXPECT_EQ(std::vector<uint16_t>(keys.begin(), keys.end()),
+            (std::vector<uint16_t>{0x0082, 0x2D78}));
+}
+
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {
   host::KeyDecoder decoder;
   std::deque<uint16_t> keys;

@@ -31,6 +31,7 @@ bool earlyBytesTaken = false;
 // its code page 437 code before it is a key (a character without one is the
 // substitute, 26). Escape sequences are ASCII and pass as they are.
 void feedBytes(const uint8_t* bytes, size_t count) {
+  decoder.wholeCharacters = !host::localeTextIsBytes();
   for (size_t i = 0; i < count; ++i) {
     uint8_t characters[2];
     size_t n = host::decodeLocaleByte(typedText, bytes[i], characters);

@@ -421,7 +421,7 @@ void resolve(KeyDecoder& d, std::deque<uint16_t>& keys) {
     if (length > 2 && (last & 0xC0) != 0x80) {
       d.length = 0;
       startOver(d, last, keys);
-    } else if (length >= size_t(2 + continuationBytes(s[1]))) {
+    } else if (length >= size_t(2 + (d.wholeCharacters ? 0 : continuationBytes(s[1])))) {
       d.length = 0;
     }
     return;

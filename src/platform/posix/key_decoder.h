@@ -25,6 +25,9 @@ struct KeyDecoder {
   uint8_t pending[32];
   uint8_t length = 0;
   bool discarding = false;  // an overlong sequence: skipped to its end
+  // Bytes above 127 are whole characters (decoded from the locale's set),
+  // not UTF-8's lead and continuation bytes.
+  bool wholeCharacters = false;
 };
 
 // How long a begun sequence waits for its next byte: a lone ESC (or Alt's
