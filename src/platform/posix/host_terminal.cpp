@@ -6,7 +6,6 @@
 // resume redraws the terminal from it, clipped to the terminal's size; the
 // model's size never changes.
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -19,7 +18,6 @@
 #include <vector>
 
 #include "platform/posix/clock.h"
-#include "platform/posix/glyph_charset.h"
 #include "platform/posix/host_process.h"
 #include "platform/posix/host_signals.h"
 #include "platform/posix/key_decoder.h"
@@ -124,8 +122,7 @@ TerminalSize startTerminal() {
   }
   if (terminal.screenFd < 0) return size;
 
-  takeLocaleText();  // the locale's set, which the glyphs are sent in
-  setGlyphCharacterSet(nl_langinfo(CODESET));
+  takeLocaleText();  // the locale's set for the glyphs and keys, before terminfo's
   terminal.strings = terminalStrings(terminal.screenFd);
   readShownSize();
   terminal.columns = terminal.shownColumns;

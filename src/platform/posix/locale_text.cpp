@@ -17,7 +17,6 @@
 #include <cstring>
 
 #include "platform/glyphs/cp437.h"
-#include "platform/posix/iconv_glyphs.h"
 
 namespace host {
 
@@ -28,13 +27,14 @@ bool utf8Locale = false;
 bool localeToTake = false;       // the environment's locale, at first need
 iconv_t decoding = iconv_t(-1);  // the locale's set to UTF-8
 
-// The locale's bytes of the code page 437 characters 128 to 255; length 0
-// where the locale has none.
+// The locale's bytes of each code page 437 glyph; length 0 where the
+// locale has none. Text takes those of 128 to 255, the screen all.
 struct LocaleBytes {
   char bytes[8];
   uint8_t length;
 };
-LocaleBytes upperHalf[128];
+LocaleBytes glyphTable[256];
+bool glyphTableMade = false;
 
 bool isAsciiSet(const char* codeset) {
   static const char* const asciiNames[] = {"ANSI_X3.4-1968", "ASCII", "US-ASCII", "646"};
@@ -49,25 +49,43 @@ void forgetCharacterSet() {
   decoding = iconv_t(-1);
   bytesPass = true;
   utf8Locale = false;
+  glyphTableMade = false;
 }
 
-// Fills upperHalf from the glyphs' UTF-8, through iconv for another set;
+// The bytes of the code page 437 glyph in the set that converter takes
+// UTF-8 to, written to bytes; their number, or 0 where the set has none.
+uint8_t convertedGlyph(iconv_t converter, uint8_t character, char (&bytes)[8]) {
+  char utf8[4];
+  size_t utf8Length = glyphs::utf8(character, utf8);
+  char converted[sizeof bytes];
+  char* in = utf8;
+  char* out = converted;
+  size_t inLeft = utf8Length, outLeft = sizeof converted;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter, &in, &inLeft, &out, &outLeft) == size_t(-1) || inLeft != 0 ||
+      iconv(converter, nullptr, nullptr, &out, &outLeft) == size_t(-1) || out == converted) {
+    return 0;
+  }
+  uint8_t length = uint8_t(out - converted);
+  std::memcpy(bytes, converted, length);
+  return length;
+}
+
+// Fills glyphTable from the glyphs' UTF-8, through iconv for another set;
 // false when iconv knows no way to it.
-bool makeUpperHalf(const char* codeset) {
-  if (utf8Locale) {
-    for (unsigned c = 128; c < 256; ++c) {
-      LocaleBytes& entry = upperHalf[c - 128];
-      entry.length = uint8_t(glyphs::utf8(uint8_t(c), entry.bytes));
-    }
-    return true;
+bool makeGlyphTable(const char* codeset) {
+  iconv_t encoding = iconv_t(-1);
+  if (!utf8Locale) {
+    encoding = iconv_open(codeset, "UTF-8");
+    if (encoding == iconv_t(-1)) return false;
   }
-  iconv_t encoding = iconv_open(codeset, "UTF-8");
-  if (encoding == iconv_t(-1)) return false;
-  for (unsigned c = 128; c < 256; ++c) {
-    LocaleBytes& entry = upperHalf[c - 128];
-    entry.length = convertedGlyph(encoding, uint8_t(c), entry.bytes);
+  for (unsigned c = 0; c < 256; ++c) {
+    LocaleBytes& entry = glyphTable[c];
+    entry.length = utf8Locale ? uint8_t(glyphs::utf8(uint8_t(c), entry.bytes))
+                              : convertedGlyph(encoding, uint8_t(c), entry.bytes);
   }
-  iconv_close(encoding);
+  if (encoding != iconv_t(-1)) iconv_close(encoding);
+  glyphTableMade = true;
   return true;
 }
 
@@ -155,7 +173,7 @@ void setLocaleCharacterSet(const char* codeset) {
   if (codeset == nullptr || *codeset == 0 || isAsciiSet(codeset)) return;
   utf8Locale = std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0;
   // A set iconv cannot convert keeps bytes as they are.
-  if (!makeUpperHalf(codeset)) {
+  if (!makeGlyphTable(codeset)) {
     utf8Locale = false;
     return;
   }
@@ -248,7 +266,7 @@ bool localeFromCp437(std::string_view text, std::string& bytes) {
       bytes += c;
       continue;
     }
-    const LocaleBytes& entry = upperHalf[character - 128];
+    const LocaleBytes& entry = glyphTable[character];
     if (entry.length == 0) return false;
     bytes.append(entry.bytes, entry.length);
   }
@@ -261,11 +279,19 @@ size_t localeBytesOf(uint8_t character, char* out) {
     out[0] = char(character);
     return 1;
   }
-  const LocaleBytes& entry = upperHalf[character - 128];
+  const LocaleBytes& entry = glyphTable[character];
   if (entry.length == 0) {
     out[0] = '?';
     return 1;
   }
+  std::memcpy(out, entry.bytes, entry.length);
+  return entry.length;
+}
+
+size_t localeGlyphBytes(uint8_t character, char* out) {
+  takeLocaleText();
+  if (!glyphTableMade) return 0;
+  const LocaleBytes& entry = glyphTable[character];
   std::memcpy(out, entry.bytes, entry.length);
   return entry.length;
 }

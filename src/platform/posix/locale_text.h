@@ -55,4 +55,8 @@ bool localeFromCp437(std::string_view text, std::string& bytes);
 // into out; "?" for one it lacks. Returns their number.
 size_t localeBytesOf(uint8_t character, char* out);
 
+// The bytes of a code page 437 glyph (control codes' too) in the locale's
+// set, at most 8, into out; 0 where the set has none, or in an ASCII set.
+size_t localeGlyphBytes(uint8_t character, char* out);
+
 }  // namespace host
