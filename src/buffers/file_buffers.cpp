@@ -74,10 +74,6 @@ WriteBuffer held;
 // straight through, as on the plain path.
 bool buffersGivenUp = false;
 
-Result ok(uint16_t value) {
-  return {value, 0, {false, platform::FailureKind::GeneralFailure, false, false}};
-}
-
 Answer own(const Result& result) {
   return {result, false, 0};
 }
@@ -116,7 +112,8 @@ bool holdsBytesOf(const FileIdentity& identity) {
 // --- Raw transfers at an offset, keeping the raw pointer ---
 
 Result rawSeekTo(HandleNote& note, int64_t offset) {
-  if (!buffers::seekBeforeEveryTransfer && note.rawPointer == offset) return ok(0);
+  if (!buffers::seekBeforeEveryTransfer && note.rawPointer == offset)
+    return platform::succeededWith(0);
   Result moved = platform::movePointer(note.handle, int32_t(offset));
   note.rawPointer = platform::succeeded(moved) ? offset : unknownPointer;
   return moved;
@@ -165,12 +162,12 @@ Result writeOutHeld() {
   size_t length = heldWrite.count;
   if (owner == nullptr || length == 0) {
     emptyHeld();
-    return ok(0);
+    return platform::succeededWith(0);
   }
   Result written = rawWriteAt(*owner, heldWrite.offset, held.bytes, uint16_t(length));
   emptyHeld();
   if (!platform::succeeded(written)) return written;
-  return ok(uint16_t(length - written.value));
+  return platform::succeededWith(uint16_t(length - written.value));
 }
 
 bool failedOrShort(const Result& result) {
@@ -205,7 +202,7 @@ bool takeFailedWriteOut(HandleNote& note, Result& failure) {
 Result writeOutNote(HandleNote& note) {
   Result failure;
   if (takeFailedWriteOut(note, failure)) return failure;
-  if (held.owner != &note) return ok(0);
+  if (held.owner != &note) return platform::succeededWith(0);
   return writeOutHeld();
 }
 
@@ -294,12 +291,12 @@ Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
     if (!platform::succeeded(failure)) return failure;
     // How many did not fit stays for the next writeHeldBytes to tell.
     keepShortWriteOut(note, failure);
-    return ok(0);
+    return platform::succeededWith(0);
   }
   if (held.owner != nullptr && held.owner != &note) writeOutForAnother();
   if (appendsToHeld(note, count)) {
     holdBytes(note, bytes, count);
-    return ok(count);
+    return platform::succeededWith(count);
   }
   if (held.owner == &note) {
     // Full, or the pointer moved: the held run goes out first.
@@ -307,7 +304,7 @@ Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
     if (!platform::succeeded(out)) return out;
     if (out.value > 0) {
       keepShortWriteOut(note, out);
-      return ok(0);
+      return platform::succeededWith(0);
     }
   }
   if (count > buffers::writeBufferLength) {
@@ -316,7 +313,7 @@ Result bufferedWrite(HandleNote& note, const uint8_t* bytes, uint16_t count) {
     return written;
   }
   holdBytes(note, bytes, count);
-  return ok(count);
+  return platform::succeededWith(count);
 }
 
 // --- Noting the handles ---
@@ -370,7 +367,7 @@ void bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count, Result& resu
   if (cacheCovers(note, position, count)) {
     std::memcpy(bytes, cacheBytes + (position - cache.start), count);
     note.pointer += count;
-    result = ok(count);
+    result = platform::succeededWith(count);
     return;
   }
   if (count > buffers::readBlockLength || mustReadExactly(note, position)) {
@@ -395,7 +392,7 @@ void bufferedRead(HandleNote& note, uint8_t* bytes, uint16_t count, Result& resu
     uint16_t got = count < filled ? count : uint16_t(filled);
     std::memcpy(bytes, cacheBytes, got);
     note.pointer += got;
-    result = ok(got);
+    result = platform::succeededWith(got);
     return;
   }
   if (buffers::deviceFailureEndsReadAhead && result.failure.happened) return;
@@ -440,7 +437,7 @@ Result createFile(const char* path) {
 Result closeFile(uint16_t handle) {
   HandleNote* note = noteOf(handle);
   if (note == nullptr) return platform::closeFile(handle);
-  Result out = ok(0);
+  Result out = platform::succeededWith(0);
   if (held.owner == note) {
     out = writeOutHeld();
   } else {
@@ -459,7 +456,7 @@ Result closeFile(uint16_t handle) {
 // Each call below fills one answer, the call's own result unless a
 // write-out it had to make first failed.
 Answer movePointer(uint16_t handle, int32_t offset) {
-  Answer answer = own(ok(0));
+  Answer answer = own(platform::succeededWith(0));
   HandleNote* note = bufferedNote(handle);
   if (note == nullptr || offset < 0) {
     answer.result = platform::movePointer(handle, offset);
@@ -472,7 +469,7 @@ Answer movePointer(uint16_t handle, int32_t offset) {
 }
 
 Answer readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
-  Answer answer = own(ok(0));
+  Answer answer = own(platform::succeededWith(0));
   HandleNote* note = bufferedNote(handle);
   if (note == nullptr) {
     // A read the operating system serves may fail: every held byte reaches
@@ -490,7 +487,7 @@ Answer readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
 }
 
 Answer writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
-  Answer answer = own(ok(0));
+  Answer answer = own(platform::succeededWith(0));
   HandleNote* note = bufferedNote(handle);
   // The write buffer holds one handle's bytes: every other handle's go out
   // first, as they would have gone out before this write without it.
@@ -516,7 +513,7 @@ BytesAtHand bytesAtHand(uint16_t handle, int32_t position) {
 
 Result writeHeldBytes(uint16_t handle) {
   HandleNote* note = bufferedNote(handle);
-  if (note == nullptr) return ok(0);
+  if (note == nullptr) return platform::succeededWith(0);
   return writeOutNote(*note);
 }
 

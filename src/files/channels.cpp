@@ -166,10 +166,6 @@ void seekForTransfer(const ChannelRecord& record, size_t count) {
   }
 }
 
-platform::Result succeededWith(uint16_t value) {
-  return {value, 0, {false, platform::FailureKind::GeneralFailure, false, false}};
-}
-
 // Held bytes that never reached the file were counted in the position; the
 // position goes back to where the file's written bytes end.
 void dropUnwritten(ChannelRecord& record, uint16_t count) {
@@ -369,7 +365,7 @@ void closeChannel(unsigned number) {
   } else {
     record->cutPending = false;
   }
-  platform::Result cut = succeededWith(0);
+  platform::Result cut = platform::succeededWith(0);
   if (mustCutAtRelease(*record)) cut = cutFile(*record);
   platform::Result closed = buffers::closeFile(record->handle);
   if (!platform::succeeded(out)) raiseTransferFailure(out, record->device);

@@ -72,6 +72,10 @@ inline bool succeeded(const Result& result) {
   return result.error == 0 && !result.failure.happened;
 }
 
+inline Result succeededWith(uint16_t value) {
+  return {value, 0, {false, FailureKind::GeneralFailure, false, false}};
+}
+
 // Device-information bits (function 4400h).
 inline constexpr uint16_t deviceIsConsoleInput = 0x0001;
 inline constexpr uint16_t deviceIsConsoleOutput = 0x0002;

@@ -15,10 +15,6 @@ uint16_t lastExtendedError = 0;
 
 namespace fdfiles {
 
-Result success(uint16_t value) {
-  return {value, 0, {false, FailureKind::GeneralFailure, false, false}};
-}
-
 Result refusalKeepingExtendedError(uint16_t error) {
   return {0, error, {false, FailureKind::GeneralFailure, false, false}};
 }
@@ -77,7 +73,7 @@ uint8_t currentDrive() {
 }
 
 Result setRawMode(uint16_t) {
-  return fdfiles::success(0);
+  return succeededWith(0);
 }
 
 uint16_t extendedError() {

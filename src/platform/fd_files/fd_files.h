@@ -16,8 +16,6 @@ namespace fdfiles {
 // The one drive, C:.
 inline constexpr uint8_t driveC = 2;
 
-platform::Result success(uint16_t value);
-
 // A refusal with DOS's error code, which the extended error reports after
 // it (or extended, where that differs).
 platform::Result refusal(uint16_t error, uint16_t extended = 0);

@@ -136,7 +136,7 @@ Result openExisting(const std::string& hostPath, uint8_t access, FifoUse fifoUse
     close(fd);
     return refusal(dosTooManyOpenFiles);
   }
-  return success(uint16_t(fd));
+  return platform::succeededWith(uint16_t(fd));
 }
 
 }  // namespace
@@ -150,7 +150,7 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
   std::string directory;
   if (!host::dosWorkingDirectory(directory) || directory.size() >= capacity) return noDirectory;
   std::memcpy(path, directory.c_str(), directory.size() + 1);
-  return success(0);
+  return platform::succeededWith(0);
 }
 
 Result deviceInformation(uint16_t handle) {
@@ -159,9 +159,9 @@ Result deviceInformation(uint16_t handle) {
   if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
     uint16_t info = deviceIsCharacter;
     if (isatty(handle)) info |= deviceIsConsoleInput | deviceIsConsoleOutput;
-    return success(info);
+    return platform::succeededWith(info);
   }
-  return success(driveC);
+  return platform::succeededWith(driveC);
 }
 
 bool sameFile(uint16_t handle, const char* path) {
@@ -195,7 +195,7 @@ Result createFile(const char* path) {
   }
   if (resolved.status != host::Resolution::MissingLast) return resolutionRefusal(resolved.status);
   int fd = open(resolved.hostPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd >= 0) return success(uint16_t(fd));
+  if (fd >= 0) return platform::succeededWith(uint16_t(fd));
   switch (errno) {
     case EEXIST:
       return openExisting(resolved.hostPath, accessReadOnly, FifoUse::Probe);
@@ -219,7 +219,7 @@ Result closeFile(uint16_t handle) {
     if (error == EBADF) return refusal(dosInvalidHandle);
     return deviceFailure(FailureKind::GeneralFailure, false);
   }
-  return success(0);
+  return platform::succeededWith(0);
 }
 
 Result movePointer(uint16_t handle, int32_t offset) {
@@ -227,27 +227,28 @@ Result movePointer(uint16_t handle, int32_t offset) {
     if (errno == EIO) return deviceFailure(FailureKind::SeekError, false);
     return refusal(1);
   }
-  return success(0);
+  return platform::succeededWith(0);
 }
 
 Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got) {
   // A device gives what it has; a short count is its end.
   int error = readUpTo(handle, bytes, count, isDeviceFd(handle), got);
-  if (error == 0) return success(0);
+  if (error == 0) return platform::succeededWith(0);
   if (error == EISDIR) return refusal(dosAccessDenied);
   return transferErrno(error, handle);
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
   if (count == 0) {
-    if (isDeviceFd(handle)) return success(0);
+    if (isDeviceFd(handle)) return platform::succeededWith(0);
     int error = cutAtPointer(handle);
-    return error == 0 ? success(0) : transferErrno(error, handle);
+    return error == 0 ? platform::succeededWith(0) : transferErrno(error, handle);
   }
   uint16_t written = 0;
   int error = writeUpTo(handle, bytes, count, written);
   // A full disk or a size limit is a short write: DOS says so by count.
-  if (error == 0 || error == ENOSPC || error == EFBIG || error == EDQUOT) return success(written);
+  if (error == 0 || error == ENOSPC || error == EFBIG || error == EDQUOT)
+    return platform::succeededWith(written);
   return transferErrno(error, handle);
 }
 

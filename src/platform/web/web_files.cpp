@@ -60,7 +60,7 @@ Result openResolved(const web::ResolvedPath& resolved, uint8_t access) {
   if (resolved.directory) return refusal(dosAccessDenied);
   int fd = open(resolved.path.c_str(), openFlags(access));
   if (fd < 0) return openErrno(errno);
-  return success(uint16_t(fd));
+  return platform::succeededWith(uint16_t(fd));
 }
 
 }  // namespace
@@ -80,21 +80,21 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
     if (c == '/') c = '\\';
   }
   std::memcpy(path, directory.c_str(), directory.size() + 1);
-  return success(0);
+  return platform::succeededWith(0);
 }
 
 Result deviceInformation(uint16_t handle) {
   if (handle == 0 && page::standardInputIsConsole()) {
-    return success(deviceIsCharacter | deviceIsConsoleInput);
+    return platform::succeededWith(deviceIsCharacter | deviceIsConsoleInput);
   }
   if (handle == 1 && page::standardOutputIsConsole()) {
-    return success(deviceIsCharacter | deviceIsConsoleOutput);
+    return platform::succeededWith(deviceIsCharacter | deviceIsConsoleOutput);
   }
   // Redirected standard handles are files of the page's.
-  if (handle <= 2) return success(driveC);
+  if (handle <= 2) return platform::succeededWith(driveC);
   struct stat st;
   if (fstat(handle, &st) != 0) return refusal(dosInvalidHandle);
-  return success(S_ISREG(st.st_mode) ? driveC : deviceIsCharacter);
+  return platform::succeededWith(S_ISREG(st.st_mode) ? driveC : deviceIsCharacter);
 }
 
 bool sameFile(uint16_t handle, const char* path) {
@@ -131,7 +131,7 @@ Result createFile(const char* path) {
   int fd = open(resolved.path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
   if (fd < 0 && errno == EEXIST) fd = open(resolved.path.c_str(), O_RDWR);
   if (fd < 0) return openErrno(errno);
-  return success(uint16_t(fd));
+  return platform::succeededWith(uint16_t(fd));
 }
 
 Result closeFile(uint16_t handle) {
@@ -139,29 +139,29 @@ Result closeFile(uint16_t handle) {
   if (close(handle) != 0) {
     return errno == EBADF ? refusal(dosInvalidHandle) : transferErrno(errno, handle);
   }
-  return success(0);
+  return platform::succeededWith(0);
 }
 
 Result movePointer(uint16_t handle, int32_t offset) {
   if (offset < 0) return refusal(1);
   if (lseek(handle, off_t(offset), SEEK_SET) < 0) return transferErrno(errno, handle);
-  return success(0);
+  return platform::succeededWith(0);
 }
 
 Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got) {
   int error = readUpTo(handle, bytes, count, false, got);
-  return error == 0 ? success(0) : transferErrno(error, handle);
+  return error == 0 ? platform::succeededWith(0) : transferErrno(error, handle);
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
   if (count == 0) {
     int error = cutAtPointer(handle);
-    return error == 0 ? success(0) : transferErrno(error, handle);
+    return error == 0 ? platform::succeededWith(0) : transferErrno(error, handle);
   }
   uint16_t written = 0;
   int error = writeUpTo(handle, bytes, count, written);
   // A full disk is a short write: DOS says so by count.
-  if (error == 0 || error == ENOSPC) return success(written);
+  if (error == 0 || error == ENOSPC) return platform::succeededWith(written);
   return transferErrno(error, handle);
 }
 

@@ -78,10 +78,6 @@ bool isSharing(uint16_t error) {
 
 }  // namespace
 
-Result success(uint16_t value) {
-  return {value, 0, {false, FailureKind::GeneralFailure, false, false}};
-}
-
 Result refusal(uint16_t error, uint16_t extended) {
   extendedError = extended != 0 ? extended : error;
   return {0, error, {false, FailureKind::GeneralFailure, false, false}};

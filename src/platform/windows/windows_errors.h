@@ -10,7 +10,6 @@
 
 namespace win {
 
-platform::Result success(uint16_t value);
 platform::Result refusal(uint16_t error, uint16_t extended = 0);
 
 // The error of an open or a create (or of a folder listed on its way).

@@ -95,7 +95,7 @@ Result numbered(HANDLE opened) {
     CloseHandle(opened);
     return win::refusal(platform::dosTooManyOpenFiles);
   }
-  return win::success(handle);
+  return platform::succeededWith(handle);
 }
 
 Result resolutionRefusal(const win::ResolvedPath& resolved) {
@@ -190,7 +190,7 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
     directory.pop_back();
   if (directory.size() >= capacity) return noDirectory;
   std::memcpy(path, directory.c_str(), directory.size() + 1);
-  return win::success(0);
+  return platform::succeededWith(0);
 }
 
 Result deviceInformation(uint16_t handle) {
@@ -203,13 +203,13 @@ Result deviceInformation(uint16_t handle) {
   if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
     uint16_t info = deviceIsCharacter;
     if (win::isConsoleHandle(system)) info |= deviceIsConsoleInput | deviceIsConsoleOutput;
-    return win::success(info);
+    return platform::succeededWith(info);
   }
-  return win::success(currentDrive());
+  return platform::succeededWith(currentDrive());
 }
 
 Result setRawMode(uint16_t) {
-  return win::success(0);
+  return platform::succeededWith(0);
 }
 
 uint16_t extendedError() {
@@ -276,7 +276,7 @@ Result closeFile(uint16_t handle) {
   if (!CloseHandle(system) || fault != 0) {
     return win::transferFailure(fault != 0 ? fault : GetLastError(), character);
   }
-  return win::success(0);
+  return platform::succeededWith(0);
 }
 
 Result movePointer(uint16_t handle, int32_t offset) {
@@ -289,7 +289,7 @@ Result movePointer(uint16_t handle, int32_t offset) {
     DWORD error = GetLastError();
     if (error != NO_ERROR) return transferFailure(error, handle);
   }
-  return win::success(0);
+  return platform::succeededWith(0);
 }
 
 Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got) {
@@ -311,7 +311,7 @@ Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& 
     // A device gives what it has; a short count is its end.
     if (device) break;
   }
-  return win::success(0);
+  return platform::succeededWith(0);
 }
 
 Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
@@ -324,11 +324,11 @@ Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
   HANDLE system = win::systemHandle(handle);
   if (count == 0) {
-    if (win::isDeviceHandle(system)) return win::success(0);
+    if (win::isDeviceHandle(system)) return platform::succeededWith(0);
     DWORD fault = win::injectedFault(win::FaultPoint::Cut);
     if (fault != 0) return transferFailure(fault, handle);
     if (!SetEndOfFile(system)) return transferFailure(GetLastError(), handle);
-    return win::success(0);
+    return platform::succeededWith(0);
   }
   uint16_t written = 0;
   while (written < count) {
@@ -343,7 +343,7 @@ Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
     if (n == 0) break;
     written = uint16_t(written + n);
   }
-  return win::success(written);
+  return platform::succeededWith(written);
 }
 
 bool fileIdentity(uint16_t handle, FileIdentity& identity) {
