@@ -17,7 +17,7 @@ constexpr uint8_t startAttribute = 0x07;
 
 struct Screen {
   uint16_t cells[rows * columns];
-  uint16_t glyphs[rows * columns];  // each cell's character as Unicode
+  uint16_t glyphs[rows * columns];  // each cell's character as Unicode, kept by put
   uint16_t cursorRow;
   uint16_t cursorColumn;
   bool cursorVisible;
@@ -30,30 +30,34 @@ uint16_t blank(uint8_t attribute) {
   return uint16_t(attribute << 8 | ' ');
 }
 
+uint16_t cellAt(uint16_t row, uint16_t column) {
+  return screen.cells[(row - 1) * columns + (column - 1)];
+}
+
+void put(uint16_t row, uint16_t column, uint16_t cell) {
+  unsigned i = unsigned((row - 1) * columns + (column - 1));
+  screen.cells[i] = cell;
+  screen.glyphs[i] = glyphs::codePoint(uint8_t(cell));
+}
+
+void fillRow(uint16_t row, uint8_t attribute) {
+  for (uint16_t column = 1; column <= columns; ++column)
+    put(row, column, blank(attribute));
+}
+
 void start() {
   if (started) return;
   started = true;
-  for (uint16_t& cell : screen.cells)
-    cell = blank(startAttribute);
+  for (uint16_t row = 1; row <= rows; ++row)
+    fillRow(row, startAttribute);
   screen.cursorRow = 1;
   screen.cursorColumn = 1;
   screen.cursorVisible = true;
 }
 
-uint16_t& cellAt(uint16_t row, uint16_t column) {
-  return screen.cells[(row - 1) * columns + (column - 1)];
-}
-
 void show(bool urgent) {
-  for (unsigned i = 0; i < rows * columns; ++i)
-    screen.glyphs[i] = glyphs::codePoint(uint8_t(screen.cells[i]));
   page::showScreen(screen.cells, screen.glyphs, rows, columns, screen.cursorRow,
                    screen.cursorColumn, screen.cursorVisible, urgent);
-}
-
-void fillRow(uint16_t row, uint8_t attribute) {
-  for (uint16_t column = 1; column <= columns; ++column)
-    cellAt(row, column) = blank(attribute);
 }
 
 }  // namespace
@@ -78,7 +82,7 @@ VideoState videoState() {
 void writeCell(uint16_t row, uint16_t column, uint8_t character, uint8_t attribute) {
   if (row < 1 || row > rows || column < 1 || column > columns) return;
   start();
-  cellAt(row, column) = uint16_t(attribute << 8 | character);
+  put(row, column, uint16_t(attribute << 8 | character));
   show(false);
 }
 
@@ -87,7 +91,7 @@ void scrollUp(uint16_t top, uint16_t bottom, uint8_t attribute) {
   start();
   for (uint16_t row = top; row < bottom; ++row) {
     for (uint16_t column = 1; column <= columns; ++column)
-      cellAt(row, column) = cellAt(uint16_t(row + 1), column);
+      put(row, column, cellAt(uint16_t(row + 1), column));
   }
   fillRow(bottom, attribute);
   show(false);
