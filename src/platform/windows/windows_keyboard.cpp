@@ -3,6 +3,7 @@
 // event; nothing spins.
 #include <windows.h>
 
+#include "platform/keystrokes/keystroke_buffer.h"
 #include "platform/services.h"
 #include "platform/windows/key_events.h"
 #include "platform/windows/windows_console.h"
@@ -19,25 +20,7 @@ namespace {
 
 constexpr uint16_t ctrlBreakKeystroke = 0x0000;
 constexpr uint16_t ctrlCKeystroke = 0x2E03;
-constexpr unsigned queueCapacity = 64;
-
-uint16_t queue[queueCapacity];
-unsigned queueStart = 0;
-unsigned queueLength = 0;
-
-void push(uint16_t keystroke) {
-  // A full buffer refuses the key, as the BIOS's does.
-  if (queueLength == queueCapacity) return;
-  queue[(queueStart + queueLength) % queueCapacity] = keystroke;
-  ++queueLength;
-}
-
-uint16_t pop() {
-  uint16_t keystroke = queue[queueStart];
-  queueStart = (queueStart + 1) % queueCapacity;
-  --queueLength;
-  return keystroke;
-}
+keystrokes::KeystrokeBuffer typed;
 
 // Takes every event the console holds, without waiting, then the control
 // keys the handler saw: they came after the keys typed before them.
@@ -59,18 +42,18 @@ void pump() {
     if (!winkeys::keystrokeOf(event, keystroke)) continue;
     // A held key repeats as the BIOS would repeat it.
     for (WORD n = key.wRepeatCount == 0 ? 1 : key.wRepeatCount; n > 0; --n)
-      push(keystroke);
+      keystrokes::push(typed, keystroke);
   }
   win::ControlKeys control = win::takeControlKeys();
   for (; control.ctrlC > 0; --control.ctrlC)
-    push(ctrlCKeystroke);
+    keystrokes::push(typed, ctrlCKeystroke);
   for (; control.ctrlBreak > 0; --control.ctrlBreak)
-    push(ctrlBreakKeystroke);
+    keystrokes::push(typed, ctrlBreakKeystroke);
 }
 
 void waitForAny() {
   pump();
-  while (queueLength == 0) {
+  while (typed.length == 0) {
     HANDLE handles[2] = {win::breakEvent(), win::keyboardHandle()};
     WaitForMultipleObjects(handles[1] != nullptr ? 2 : 1, handles, FALSE, INFINITE);
     pump();
@@ -83,13 +66,13 @@ namespace platform {
 
 bool keystrokeWaiting() {
   pump();
-  return queueLength > 0;
+  return typed.length > 0;
 }
 
 uint16_t readKeystroke() {
   if (win::keyboardHandle() == nullptr) return 0x1C0D;  // no keyboard: Enter
   waitForAny();
-  return pop();
+  return keystrokes::pop(typed);
 }
 
 void awaitKeystroke() {
@@ -100,8 +83,7 @@ void awaitKeystroke() {
 void flushKeyboard() {
   if (win::keyboardHandle() != nullptr) FlushConsoleInputBuffer(win::keyboardHandle());
   win::takeControlKeys();
-  queueStart = 0;
-  queueLength = 0;
+  keystrokes::clear(typed);
 }
 
 void readKeyWithoutEcho() {
