@@ -18,8 +18,10 @@ void forgetCut(uint16_t handle);
 
 // Writes the held bytes with one write at their offset, then cuts each
 // marked file to the bytes that reached it, never making one longer.
-// Async-signal-safe, and it changes nothing of the buffer layer: a signal's
-// handler, or another thread, runs it while the run stands still.
+// Async-signal-safe, and it changes nothing of the buffer layer. A signal's
+// handler runs it while the run stands still; Windows' control handler runs
+// it on a thread of its own while the run goes on, so it may see the held
+// bytes of a moment before.
 void settleFiles();
 
 // --- Supplied by each host ---
