@@ -11,8 +11,8 @@
 #include <string>
 
 #include "buffers/file_buffers.h"
-#include "platform/posix/host_signals.h"
-#include "platform/services.h"
+#include "platform/posix/process/host_signals.h"
+#include "platform/seam/services.h"
 #include "process/error_stop.h"
 #include "support/host_folder.h"
 
@@ -46,7 +46,7 @@ class HostBuffers : public HostFolder {
     make("OUT.BMP", old);
     pid_t child = fork();
     if (child == 0) {
-      host::installSignalHandlers();
+      platform::posix::installSignalHandlers();
       uint16_t handle = open("OUT.BMP");
       if (cut) platform::cutAtAbruptEnd(handle);
       buffers::writeFile(handle, reinterpret_cast<const uint8_t*>("held bytes"), 10);

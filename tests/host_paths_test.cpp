@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/posix/path_resolution.h"
-#include "platform/services.h"
+#include "platform/posix/files/path_resolution.h"
+#include "platform/seam/services.h"
 #include "support/host_folder.h"
 
 namespace {
@@ -26,56 +26,56 @@ TEST(ShortForm, CutsHostNamesAsDosWould) {
       {"Long Folder Name", "LONG FOL.DER"},
   };
   for (auto [name, form] : cases)
-    EXPECT_EQ(host::shortFormOf(name), form) << name;
+    EXPECT_EQ(platform::posix::shortFormOf(name), form) << name;
 }
 
 TEST_F(HostFolder, CaseDoesNotMatter) {
   make("Spot.Pet");
-  auto resolved = host::resolveDosPath(dos("SPOT.PET"), false);
-  EXPECT_EQ(resolved.status, host::Resolution::Found);
+  auto resolved = platform::posix::resolveDosPath(dos("SPOT.PET"), false);
+  EXPECT_EQ(resolved.status, platform::posix::Resolution::Found);
   EXPECT_EQ(resolved.hostPath, host("Spot.Pet"));
 }
 
 TEST_F(HostFolder, ExactSpellingFirstThenFirstInByteOrder) {
   make("spot.pet");
   make("Spot.pet");
-  EXPECT_EQ(host::resolveDosPath(dos("SPOT.PET"), false).hostPath, host("Spot.pet"));
+  EXPECT_EQ(platform::posix::resolveDosPath(dos("SPOT.PET"), false).hostPath, host("Spot.pet"));
   make("SPOT.PET");
-  EXPECT_EQ(host::resolveDosPath(dos("SPOT.PET"), false).hostPath, host("SPOT.PET"));
-  EXPECT_EQ(host::resolveDosPath(dos("spot.pet"), false).hostPath, host("spot.pet"));
+  EXPECT_EQ(platform::posix::resolveDosPath(dos("SPOT.PET"), false).hostPath, host("SPOT.PET"));
+  EXPECT_EQ(platform::posix::resolveDosPath(dos("spot.pet"), false).hostPath, host("spot.pet"));
 }
 
 TEST_F(HostFolder, ShortFormsReachLongNamesForReadingOnly) {
   make("my-pet-dalmatian.dog");
-  auto read = host::resolveDosPath(dos("MY-PET-D.DOG"), true);
-  EXPECT_EQ(read.status, host::Resolution::Found);
+  auto read = platform::posix::resolveDosPath(dos("MY-PET-D.DOG"), true);
+  EXPECT_EQ(read.status, platform::posix::Resolution::Found);
   EXPECT_EQ(read.hostPath, host("my-pet-dalmatian.dog"));
   // A file that may be created never goes to a long name by its short form.
-  auto write = host::resolveDosPath(dos("MY-PET-D.DOG"), false);
-  EXPECT_EQ(write.status, host::Resolution::MissingLast);
+  auto write = platform::posix::resolveDosPath(dos("MY-PET-D.DOG"), false);
+  EXPECT_EQ(write.status, platform::posix::Resolution::MissingLast);
   EXPECT_EQ(write.hostPath, host("MY-PET-D.DOG"));
 }
 
 TEST_F(HostFolder, AShortFormThatFitsSeveralFitsNone) {
   make("longfilename1");
   make("longfilename2");
-  EXPECT_EQ(host::resolveDosPath(dos("LONGFILE.NAM"), true).status, host::Resolution::MissingLast);
+  EXPECT_EQ(platform::posix::resolveDosPath(dos("LONGFILE.NAM"), true).status, platform::posix::Resolution::MissingLast);
 }
 
 TEST_F(HostFolder, FoldersResolveByShortFormToo) {
   folder("Long Folder Name");
   make("Long Folder Name/pic.dat");
-  auto resolved = host::resolveDosPath(dos("LONG FOL.DER\\PIC.DAT"), false);
-  EXPECT_EQ(resolved.status, host::Resolution::Found);
+  auto resolved = platform::posix::resolveDosPath(dos("LONG FOL.DER\\PIC.DAT"), false);
+  EXPECT_EQ(resolved.status, platform::posix::Resolution::Found);
   EXPECT_EQ(resolved.hostPath, host("Long Folder Name/pic.dat"));
 }
 
 TEST_F(HostFolder, MissingPartsAndDrives) {
   make("file");
-  EXPECT_EQ(host::resolveDosPath(dos("NONE\\X"), true).status, host::Resolution::MissingDirectory);
-  EXPECT_EQ(host::resolveDosPath(dos("FILE\\X"), true).status, host::Resolution::MissingDirectory);
-  EXPECT_EQ(host::resolveDosPath(dos("X"), true).status, host::Resolution::MissingLast);
-  EXPECT_EQ(host::resolveDosPath("D:\\X", true).status, host::Resolution::NoSuchDrive);
+  EXPECT_EQ(platform::posix::resolveDosPath(dos("NONE\\X"), true).status, platform::posix::Resolution::MissingDirectory);
+  EXPECT_EQ(platform::posix::resolveDosPath(dos("FILE\\X"), true).status, platform::posix::Resolution::MissingDirectory);
+  EXPECT_EQ(platform::posix::resolveDosPath(dos("X"), true).status, platform::posix::Resolution::MissingLast);
+  EXPECT_EQ(platform::posix::resolveDosPath("D:\\X", true).status, platform::posix::Resolution::NoSuchDrive);
 }
 
 TEST_F(HostFolder, CreateNeverTruncatesAndUsesTheDosSpelling) {

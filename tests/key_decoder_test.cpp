@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/keys/key_decoder.h"
 
 namespace {
 
 std::vector<uint16_t> decode(const std::string& bytes, bool thenTimeout = true) {
-  host::KeyDecoder decoder;
+  platform::posix::KeyDecoder decoder;
   std::deque<uint16_t> keys;
   for (char c : bytes)
-    host::feedKeyByte(decoder, uint8_t(c), keys);
-  if (thenTimeout) host::flushKeyDecoder(decoder, keys);
+    platform::posix::feedKeyByte(decoder, uint8_t(c), keys);
+  if (thenTimeout) platform::posix::flushKeyDecoder(decoder, keys);
   return {keys.begin(), keys.end()};
 }
 
@@ -126,43 +126,43 @@ TEST(KeyDecoder, CtrlWithAltIsAlt) {
 // Decoded from the locale's set, a byte above 127 is a whole character:
 // Alt with one is dropped alone, and the keys after it stay.
 TEST(KeyDecoder, AltWithADecodedCharacterTakesThatByteAlone) {
-  host::KeyDecoder decoder;
+  platform::posix::KeyDecoder decoder;
   decoder.wholeCharacters = true;
   std::deque<uint16_t> keys;
   for (char c : std::string("\x1b\xe1\x82x\x1b\xb3"))  // Alt-sharp s, e acute, x, Alt-box line
-    host::feedKeyByte(decoder, uint8_t(c), keys);
-  host::flushKeyDecoder(decoder, keys);
+    platform::posix::feedKeyByte(decoder, uint8_t(c), keys);
+  platform::posix::flushKeyDecoder(decoder, keys);
   EXPECT_EQ(std::vector<uint16_t>(keys.begin(), keys.end()),
             (std::vector<uint16_t>{0x0082, 0x2D78}));
 }
 
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {
-  host::KeyDecoder decoder;
+  platform::posix::KeyDecoder decoder;
   std::deque<uint16_t> keys;
-  host::feedKeyByte(decoder, 0x1B, keys);
-  host::feedKeyByte(decoder, '[', keys);
-  EXPECT_TRUE(host::keyDecoderWaiting(decoder));
+  platform::posix::feedKeyByte(decoder, 0x1B, keys);
+  platform::posix::feedKeyByte(decoder, '[', keys);
+  EXPECT_TRUE(platform::posix::keyDecoderWaiting(decoder));
   EXPECT_TRUE(keys.empty());
-  host::feedKeyByte(decoder, 'D', keys);
-  EXPECT_FALSE(host::keyDecoderWaiting(decoder));
+  platform::posix::feedKeyByte(decoder, 'D', keys);
+  EXPECT_FALSE(platform::posix::keyDecoderWaiting(decoder));
   EXPECT_EQ(keys.size(), 1u);
 }
 
 TEST(KeyDecoder, WaitsBrieflyForALoneEscAndLongForABegunSequence) {
-  host::KeyDecoder decoder;
+  platform::posix::KeyDecoder decoder;
   std::deque<uint16_t> keys;
-  EXPECT_EQ(host::keyDecoderWaitMs(decoder), 0);
-  host::feedKeyByte(decoder, 0x1B, keys);
-  EXPECT_LE(host::keyDecoderWaitMs(decoder), 100);
-  host::feedKeyByte(decoder, 'O', keys);
-  EXPECT_GE(host::keyDecoderWaitMs(decoder), 500);
+  EXPECT_EQ(platform::posix::keyDecoderWaitMs(decoder), 0);
+  platform::posix::feedKeyByte(decoder, 0x1B, keys);
+  EXPECT_LE(platform::posix::keyDecoderWaitMs(decoder), 100);
+  platform::posix::feedKeyByte(decoder, 'O', keys);
+  EXPECT_GE(platform::posix::keyDecoderWaitMs(decoder), 500);
 }
 
 TEST(KeyDecoder, TakesTheTerminalsOwnSequencesFirst) {
-  host::addKeySequence("\x1b[25~", 0x3F00);  // a terminal whose F5 this is
-  host::addKeySequence("\x1bZZ", 0x4800);
+  platform::posix::addKeySequence("\x1b[25~", 0x3F00);  // a terminal whose F5 this is
+  platform::posix::addKeySequence("\x1bZZ", 0x4800);
   EXPECT_EQ(decode("\x1b[25~\x1bZZ"), (std::vector<uint16_t>{0x3F00, 0x4800}));
-  host::resetKeySequences();
+  platform::posix::resetKeySequences();
   EXPECT_EQ(decode("\x1b[25~"), (std::vector<uint16_t>{0x5600}));
 }
 
@@ -170,13 +170,13 @@ TEST(KeyDecoder, DecodesWithoutIo) {
   const std::string bytes = "a\x1b[A\x1b";
   uint16_t keys[4];
   size_t n =
-      host::decodeKeyBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), keys, 4);
+      platform::posix::decodeKeyBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), keys, 4);
   ASSERT_EQ(n, 3u);
   EXPECT_EQ(keys[0], 0x1E61);
   EXPECT_EQ(keys[1], 0x4800);
   EXPECT_EQ(keys[2], 0x011B);
   EXPECT_EQ(
-      host::decodeKeyBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), keys, 1),
+      platform::posix::decodeKeyBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), keys, 1),
       1u);
 }
 
@@ -197,19 +197,19 @@ TEST(KeyCapabilities, NameTheirKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(host::keyOfCapability(c.name, c.vt220), c.key);
+    EXPECT_EQ(platform::posix::keyOfCapability(c.name, c.vt220), c.key);
   }
 }
 
 TEST(CursorReport, IsParsed) {
   int row = 0, column = 0;
   std::string report = "\x1b[24;7R";
-  EXPECT_TRUE(host::parseCursorReport(reinterpret_cast<const uint8_t*>(report.data()),
+  EXPECT_TRUE(platform::posix::parseCursorReport(reinterpret_cast<const uint8_t*>(report.data()),
                                       uint8_t(report.size()), row, column));
   EXPECT_EQ(row, 24);
   EXPECT_EQ(column, 7);
   std::string notReport = "\x1b[?1;2c";
-  EXPECT_FALSE(host::parseCursorReport(reinterpret_cast<const uint8_t*>(notReport.data()),
+  EXPECT_FALSE(platform::posix::parseCursorReport(reinterpret_cast<const uint8_t*>(notReport.data()),
                                        uint8_t(notReport.size()), row, column));
 }
 

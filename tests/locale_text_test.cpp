@@ -1,6 +1,6 @@
 // Text between the locale's character set and code page 437, and DOS paths
 // resolved on host folders whose names are in the locale's set.
-#include "platform/posix/locale_text.h"
+#include "platform/posix/text/locale_text.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,8 +9,8 @@
 #include <clocale>
 #include <string>
 
-#include "platform/posix/path_resolution.h"
-#include "platform/services.h"
+#include "platform/posix/files/path_resolution.h"
+#include "platform/seam/services.h"
 #include "support/host_folder.h"
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 // Each test chooses its character set; the next one starts with bytes.
 class LocaleText : public ::testing::Test {
  protected:
-  void TearDown() override { host::setLocaleCharacterSet(nullptr); }
+  void TearDown() override { platform::posix::setLocaleCharacterSet(nullptr); }
 };
 
 struct Case {
@@ -53,29 +53,29 @@ const Case decodingCases[] = {
 
 TEST_F(LocaleText, LocaleBytesBecomeCodePage437) {
   for (const Case& c : decodingCases) {
-    host::setLocaleCharacterSet(c.codeset);
-    EXPECT_EQ(host::cp437FromLocale(c.locale), c.cp437)
+    platform::posix::setLocaleCharacterSet(c.codeset);
+    EXPECT_EQ(platform::posix::cp437FromLocale(c.locale), c.cp437)
         << (c.codeset ? c.codeset : "none") << " " << c.locale;
   }
 }
 
 TEST_F(LocaleText, BytesFedOneAtATimeGiveEachCharacterWhenItEnds) {
-  host::setLocaleCharacterSet("UTF-8");
-  host::LocaleDecoder decoder;
+  platform::posix::setLocaleCharacterSet("UTF-8");
+  platform::posix::LocaleDecoder decoder;
   uint8_t out[2];
-  EXPECT_EQ(host::decodeLocaleByte(decoder, 0xE2, out), 0u);
-  EXPECT_EQ(host::decodeLocaleByte(decoder, 0x94, out), 0u);
-  ASSERT_EQ(host::decodeLocaleByte(decoder, 0x82, out), 1u);
+  EXPECT_EQ(platform::posix::decodeLocaleByte(decoder, 0xE2, out), 0u);
+  EXPECT_EQ(platform::posix::decodeLocaleByte(decoder, 0x94, out), 0u);
+  ASSERT_EQ(platform::posix::decodeLocaleByte(decoder, 0x82, out), 1u);
   EXPECT_EQ(out[0], 0xB3);
-  EXPECT_EQ(host::finishLocaleText(decoder, out), 0u);
+  EXPECT_EQ(platform::posix::finishLocaleText(decoder, out), 0u);
   // A broken character: its substitute, then the byte's own character.
-  EXPECT_EQ(host::decodeLocaleByte(decoder, 0xC3, out), 0u);
-  ASSERT_EQ(host::decodeLocaleByte(decoder, '\r', out), 2u);
-  EXPECT_EQ(out[0], host::substituteCharacter);
+  EXPECT_EQ(platform::posix::decodeLocaleByte(decoder, 0xC3, out), 0u);
+  ASSERT_EQ(platform::posix::decodeLocaleByte(decoder, '\r', out), 2u);
+  EXPECT_EQ(out[0], platform::posix::substituteCharacter);
   EXPECT_EQ(out[1], '\r');
-  EXPECT_EQ(host::decodeLocaleByte(decoder, 0xC3, out), 0u);
-  ASSERT_EQ(host::finishLocaleText(decoder, out), 1u);
-  EXPECT_EQ(out[0], host::substituteCharacter);
+  EXPECT_EQ(platform::posix::decodeLocaleByte(decoder, 0xC3, out), 0u);
+  ASSERT_EQ(platform::posix::finishLocaleText(decoder, out), 1u);
+  EXPECT_EQ(out[0], platform::posix::substituteCharacter);
 }
 
 TEST_F(LocaleText, CodePage437BecomesLocaleBytes) {
@@ -86,37 +86,37 @@ TEST_F(LocaleText, CodePage437BecomesLocaleBytes) {
       {"ANSI_X3.4-1968", "\x82\x81\x1a", "\x82\x81\x1a"},
   };
   for (const Case& c : cases) {
-    host::setLocaleCharacterSet(c.codeset);
+    platform::posix::setLocaleCharacterSet(c.codeset);
     std::string bytes;
-    EXPECT_TRUE(host::localeFromCp437(c.cp437, bytes)) << c.codeset;
+    EXPECT_TRUE(platform::posix::localeFromCp437(c.cp437, bytes)) << c.codeset;
     EXPECT_EQ(bytes, c.locale) << c.codeset;
   }
   // Latin-1 has no box line; no set spells the substitute.
-  host::setLocaleCharacterSet("ISO-8859-1");
+  platform::posix::setLocaleCharacterSet("ISO-8859-1");
   std::string bytes;
-  EXPECT_FALSE(host::localeFromCp437("a\xb3", bytes));
-  host::setLocaleCharacterSet("UTF-8");
-  EXPECT_FALSE(host::localeFromCp437("a\x1a", bytes));
+  EXPECT_FALSE(platform::posix::localeFromCp437("a\xb3", bytes));
+  platform::posix::setLocaleCharacterSet("UTF-8");
+  EXPECT_FALSE(platform::posix::localeFromCp437("a\x1a", bytes));
 }
 
 TEST_F(LocaleText, OutputBytesOfEachCharacter) {
   char out[8];
-  host::setLocaleCharacterSet("UTF-8");
+  platform::posix::setLocaleCharacterSet("UTF-8");
   for (unsigned c = 0; c < 128; ++c) {
-    ASSERT_EQ(host::localeBytesOf(uint8_t(c), out), 1u);
+    ASSERT_EQ(platform::posix::localeBytesOf(uint8_t(c), out), 1u);
     EXPECT_EQ(uint8_t(out[0]), c);
   }
-  ASSERT_EQ(host::localeBytesOf(0x82, out), 2u);
+  ASSERT_EQ(platform::posix::localeBytesOf(0x82, out), 2u);
   EXPECT_EQ(std::string(out, 2), "\xc3\xa9");
-  ASSERT_EQ(host::localeBytesOf(0xB3, out), 3u);
+  ASSERT_EQ(platform::posix::localeBytesOf(0xB3, out), 3u);
   EXPECT_EQ(std::string(out, 3), "\xe2\x94\x82");
-  host::setLocaleCharacterSet("ISO-8859-1");
-  ASSERT_EQ(host::localeBytesOf(0x82, out), 1u);
+  platform::posix::setLocaleCharacterSet("ISO-8859-1");
+  ASSERT_EQ(platform::posix::localeBytesOf(0x82, out), 1u);
   EXPECT_EQ(out[0], '\xe9');
-  ASSERT_EQ(host::localeBytesOf(0xB3, out), 1u);
+  ASSERT_EQ(platform::posix::localeBytesOf(0xB3, out), 1u);
   EXPECT_EQ(out[0], '?');
-  host::setLocaleCharacterSet("ANSI_X3.4-1968");
-  ASSERT_EQ(host::localeBytesOf(0x82, out), 1u);
+  platform::posix::setLocaleCharacterSet("ANSI_X3.4-1968");
+  ASSERT_EQ(platform::posix::localeBytesOf(0x82, out), 1u);
   EXPECT_EQ(out[0], '\x82');
 }
 
@@ -125,15 +125,15 @@ TEST_F(LocaleText, OutputBytesOfEachCharacter) {
 // as its bytes.
 TEST_F(LocaleText, TheEnvironmentsLocaleWaitsForTheFirstTextThatNeedsIt) {
   setenv("LC_ALL", "C", 1);
-  host::startLocaleText();
-  EXPECT_EQ(host::cp437FromLocale("SPOT.PET\r"), "SPOT.PET\r");
+  platform::posix::startLocaleText();
+  EXPECT_EQ(platform::posix::cp437FromLocale("SPOT.PET\r"), "SPOT.PET\r");
   std::string bytes;
-  EXPECT_TRUE(host::localeFromCp437("SPOT.BMP", bytes));
+  EXPECT_TRUE(platform::posix::localeFromCp437("SPOT.BMP", bytes));
   char out[8];
-  EXPECT_EQ(host::localeBytesOf('A', out), 1u);
+  EXPECT_EQ(platform::posix::localeBytesOf('A', out), 1u);
   setenv("LC_ALL", "C.UTF-8", 1);
-  EXPECT_EQ(host::cp437FromLocale("\xc3\xa9"), "\x82");
-  EXPECT_FALSE(host::localeTextIsBytes());
+  EXPECT_EQ(platform::posix::cp437FromLocale("\xc3\xa9"), "\x82");
+  EXPECT_FALSE(platform::posix::localeTextIsBytes());
   unsetenv("LC_ALL");
   std::setlocale(LC_CTYPE, "C");
 }
@@ -142,16 +142,16 @@ TEST_F(LocaleText, EveryCharacterComesBackAsItWent) {
   // A name goes to the disk and is found there again: each code's bytes in
   // the locale are read back as that code, in every set it has one in.
   for (const char* codeset : {"UTF-8", "ISO-8859-1", "ANSI_X3.4-1968"}) {
-    host::setLocaleCharacterSet(codeset);
+    platform::posix::setLocaleCharacterSet(codeset);
     unsigned spelled = 0;
     for (unsigned c = 32; c < 256; ++c) {
       std::string text(1, char(c));
       std::string bytes;
-      if (!host::localeFromCp437(text, bytes)) continue;
+      if (!platform::posix::localeFromCp437(text, bytes)) continue;
       ++spelled;
-      EXPECT_EQ(host::cp437FromLocale(bytes), text) << codeset << " " << c;
+      EXPECT_EQ(platform::posix::cp437FromLocale(bytes), text) << codeset << " " << c;
       char out[8];
-      size_t length = host::localeBytesOf(uint8_t(c), out);
+      size_t length = platform::posix::localeBytesOf(uint8_t(c), out);
       EXPECT_EQ(std::string(out, length), bytes) << codeset << " " << c;
     }
     // Latin-1 spells ASCII and the 53 letters and signs above it that code page
@@ -165,45 +165,45 @@ class Utf8Folder : public HostFolder {
  protected:
   void SetUp() override {
     HostFolder::SetUp();
-    host::setLocaleCharacterSet("UTF-8");
+    platform::posix::setLocaleCharacterSet("UTF-8");
   }
   void TearDown() override {
-    host::setLocaleCharacterSet(nullptr);
+    platform::posix::setLocaleCharacterSet(nullptr);
     HostFolder::TearDown();
   }
   // The DOS path of a folder's name given in code page 437.
-  std::string dos437(const std::string& name) { return host::cp437FromLocale(dos("")) + name; }
+  std::string dos437(const std::string& name) { return platform::posix::cp437FromLocale(dos("")) + name; }
 };
 
 TEST_F(Utf8Folder, NamesAreComparedInCodePage437) {
   make("\xc3\xa9\xc3\xbc.pet");  // éü.pet
-  auto exact = host::resolveDosPath(dos437("\x82\x81.pet"), false);
-  EXPECT_EQ(exact.status, host::Resolution::Found);
+  auto exact = platform::posix::resolveDosPath(dos437("\x82\x81.pet"), false);
+  EXPECT_EQ(exact.status, platform::posix::Resolution::Found);
   EXPECT_EQ(exact.hostPath, host("\xc3\xa9\xc3\xbc.pet"));
   // ASCII letters match in either case; é is no É.
-  auto upper = host::resolveDosPath(dos437("\x82\x81.PET"), false);
-  EXPECT_EQ(upper.status, host::Resolution::Found);
+  auto upper = platform::posix::resolveDosPath(dos437("\x82\x81.PET"), false);
+  EXPECT_EQ(upper.status, platform::posix::Resolution::Found);
   EXPECT_EQ(upper.hostPath, host("\xc3\xa9\xc3\xbc.pet"));
-  EXPECT_EQ(host::resolveDosPath(dos437("\x90\x9a.PET"), false).status,
-            host::Resolution::MissingLast);
+  EXPECT_EQ(platform::posix::resolveDosPath(dos437("\x90\x9a.PET"), false).status,
+            platform::posix::Resolution::MissingLast);
   // A new file is made in the locale's bytes.
-  auto missing = host::resolveDosPath(dos437("\x82\x32.BMP"), false);
-  EXPECT_EQ(missing.status, host::Resolution::MissingLast);
+  auto missing = platform::posix::resolveDosPath(dos437("\x82\x32.BMP"), false);
+  EXPECT_EQ(missing.status, platform::posix::Resolution::MissingLast);
   EXPECT_EQ(missing.hostPath, host("\xc3\xa9\x32.BMP"));
 }
 
 TEST_F(Utf8Folder, ShortFormsCountCharacters) {
   make("\xc3\xa9t\xc3\xa9 de l'ann\xc3\xa9\x65.txt");  // été de l'année.txt
-  auto read = host::resolveDosPath(dos437("\x82T\x82 DE L.TXT"), true);
-  EXPECT_EQ(read.status, host::Resolution::Found);
+  auto read = platform::posix::resolveDosPath(dos437("\x82T\x82 DE L.TXT"), true);
+  EXPECT_EQ(read.status, platform::posix::Resolution::Found);
   EXPECT_EQ(read.hostPath, host("\xc3\xa9t\xc3\xa9 de l'ann\xc3\xa9\x65.txt"));
 }
 
 TEST_F(Utf8Folder, EntriesCodePage437LacksMatchNothing) {
   make("\xe2\x82\xac.pet");  // €.pet
   make("\xe9.pet");          // a Latin-1 byte
-  EXPECT_EQ(host::resolveDosPath(dos437("\x1a.PET"), true).status, host::Resolution::AccessDenied);
-  EXPECT_EQ(host::resolveDosPath(dos437("\x82.PET"), true).status, host::Resolution::MissingLast);
+  EXPECT_EQ(platform::posix::resolveDosPath(dos437("\x1a.PET"), true).status, platform::posix::Resolution::AccessDenied);
+  EXPECT_EQ(platform::posix::resolveDosPath(dos437("\x82.PET"), true).status, platform::posix::Resolution::MissingLast);
 }
 
 // Code page 437 shows some control codes as glyphs: the names of those
@@ -211,11 +211,11 @@ TEST_F(Utf8Folder, EntriesCodePage437LacksMatchNothing) {
 TEST_F(Utf8Folder, GlyphsOfControlCodesAreNoAscii) {
   make("\xe2\x8c\x82.pet");  // the house, 127
   make("\xe2\x99\xa5.pet");  // the heart, 3
-  auto house = host::resolveDosPath(dos437("\x7f.PET"), false);
-  EXPECT_EQ(house.status, host::Resolution::Found);
+  auto house = platform::posix::resolveDosPath(dos437("\x7f.PET"), false);
+  EXPECT_EQ(house.status, platform::posix::Resolution::Found);
   EXPECT_EQ(house.hostPath, host("\xe2\x8c\x82.pet"));
-  auto heart = host::resolveDosPath(dos437("\x03.PET"), false);
-  EXPECT_EQ(heart.status, host::Resolution::Found);
+  auto heart = platform::posix::resolveDosPath(dos437("\x03.PET"), false);
+  EXPECT_EQ(heart.status, platform::posix::Resolution::Found);
   EXPECT_EQ(heart.hostPath, host("\xe2\x99\xa5.pet"));
 }
 
@@ -229,11 +229,11 @@ TEST_F(Utf8Folder, TheWorkingDirectoryKeepsItsHostSpelling) {
   ASSERT_EQ(chdir(host("\xe2\x82\xac uro").c_str()), 0);
   char directory[4096];
   bool found = platform::succeeded(platform::currentDirectory(3, directory, sizeof directory));
-  auto resolved = host::resolveDosPath(std::string("C:\\") + directory + "\\X.PET", true);
+  auto resolved = platform::posix::resolveDosPath(std::string("C:\\") + directory + "\\X.PET", true);
   ASSERT_EQ(chdir(before), 0);
   ASSERT_TRUE(found);
-  EXPECT_EQ(std::string(directory), host::cp437FromLocale(dos("").substr(3)) + "\x1a uro");
-  EXPECT_EQ(resolved.status, host::Resolution::Found);
+  EXPECT_EQ(std::string(directory), platform::posix::cp437FromLocale(dos("").substr(3)) + "\x1a uro");
+  EXPECT_EQ(resolved.status, platform::posix::Resolution::Found);
   EXPECT_EQ(resolved.hostPath, host("\xe2\x82\xac uro/x.pet"));
 }
 

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/names/short_names.h"
+#include "platform/shared/names/short_names.h"
 
 namespace {
 
 std::string matched(const std::vector<std::string>& entries, const char* component,
                     bool shortForms) {
-  names::ComponentMatch match;
-  names::startMatch(match, component, shortForms);
+  platform::names::ComponentMatch match;
+  platform::names::startMatch(match, component, shortForms);
   for (const std::string& entry : entries)
-    names::offerEntry(match, entry);
+    platform::names::offerEntry(match, entry);
   std::string_view found;
-  return names::matchedEntry(match, found) ? std::string(found) : "(none)";
+  return platform::names::matchedEntry(match, found) ? std::string(found) : "(none)";
 }
 
 struct Case {

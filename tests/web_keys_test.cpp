@@ -26,8 +26,8 @@ const Case cases[] = {
     {"Shift-Tab", 0x0F, 9, true, false, false, 0x0F00},
     {"Ctrl-C is the character 3", 0x2E, 'c', false, true, false, 0x2E03},
     {"Ctrl with a shifted letter", 0x2E, 'C', true, true, false, 0x2E03},
-    {"Ctrl-Break", webkeys::breakScan, 0, false, true, false, 0x0000},
-    {"Pause alone makes none", webkeys::breakScan, 0, false, false, false, none},
+    {"Ctrl-Break", platform::web::breakScan, 0, false, true, false, 0x0000},
+    {"Pause alone makes none", platform::web::breakScan, 0, false, false, false, none},
     {"Ctrl-Enter is line feed", 0x1C, 13, false, true, false, 0x1C0A},
     {"Ctrl-Backspace", 0x0E, 8, false, true, false, 0x0E7F},
     {"Ctrl-[ is Esc", 0x1A, '[', false, true, false, 0x1A1B},
@@ -42,7 +42,7 @@ const Case cases[] = {
     {"Ctrl-Alt with a digit is Alt with it", 0x03, '2', false, true, true, 0x7900},
     {"Ctrl-Alt-Left is Alt-Left", 0x4B, 0, false, true, true, 0x9B00},
     {"Ctrl-Alt-F1 is Alt-F1", 0x3B, 0, false, true, true, 0x6800},
-    {"Ctrl-Alt-Break is no break", webkeys::breakScan, 0, false, true, true, none},
+    {"Ctrl-Alt-Break is no break", platform::web::breakScan, 0, false, true, true, none},
     {"Alt with a letter", 0x2D, 'x', false, false, true, 0x2D00},
     {"Alt with a shifted letter", 0x2D, 'X', true, false, true, 0x2D00},
     {"Alt with a digit", 0x02, '1', false, false, true, 0x7800},
@@ -70,7 +70,7 @@ TEST(WebKeys, EachKeyAsThePcKeyboardGivesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     uint16_t keystroke = 0xFFFF;
-    bool made = webkeys::keystrokeOf({c.scan, c.character, c.shift, c.ctrl, c.alt}, keystroke);
+    bool made = platform::web::keystrokeOf({c.scan, c.character, c.shift, c.ctrl, c.alt}, keystroke);
     if (c.keystroke == none) {
       EXPECT_FALSE(made);
     } else {

@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace winkeys;
+using namespace platform::windows;
 
 constexpr uint32_t shift = shiftPressed;
 constexpr uint32_t ctrl = leftCtrlPressed;

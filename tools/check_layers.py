@@ -12,36 +12,37 @@ import os
 import re
 import sys
 
-# The core, bottom first: each layer may include the layers below it, the
-# platform's declarations (the files directly in src/platform/) and the
-# keystroke table (platform/keystrokes/, a header with nothing beneath it).
-# The buffer layer lies lowest, right over the seam's raw file calls.
+# The core, bottom first: each layer may include the layers below it and the
+# platform's seam (src/platform/seam/: the services the core calls, the held
+# bytes an abrupt end finds, the keystroke table). The buffer layer lies
+# lowest, right over the seam's raw file calls.
 CORE_ORDER = ["buffers", "base", "files", "extract", "run", "process"]
 
-# The platform, which never includes the core: its declarations at the
-# bottom, the helpers that the hosts share, and the platforms themselves,
-# which do not include one another.
-HOST_HELPERS = [
-    "platform/abrupt_end", "platform/fd_files", "platform/names", "platform/glyphs",
-    "platform/stand_ins"
-]
-PLATFORM_USES = {
-    "platform": [],
-    "platform/keystrokes": [],
-    **{helper: ["platform"] for helper in HOST_HELPERS},
-    "platform/posix": [
-        "platform", "platform/abrupt_end", "platform/fd_files", "platform/names",
-        "platform/glyphs", "platform/keystrokes"
-    ],
-    "platform/dos": ["platform"],
-    "platform/windows": [
-        "platform", "platform/abrupt_end", "platform/names", "platform/glyphs",
-        "platform/keystrokes"
-    ],
-    "platform/web": [
-        "platform", "platform/fd_files", "platform/names", "platform/glyphs", "platform/keystrokes"
-    ],
+# The platform, which never includes the core, in three kinds of folder: the
+# seam at the bottom; the helpers that several targets share
+# (src/platform/shared/), each over the seam alone; and one folder per
+# target, which may use the seam and the helpers it names, never another
+# target. A target's subfolders belong to it.
+SEAM = "platform/seam"
+SHARED = {
+    name: "platform/shared/" + name
+    for name in ["abrupt_end", "fd_files", "names", "glyphs", "stand_ins", "keystroke_buffer"]
 }
+TARGETS = {
+    "platform/posix": ["abrupt_end", "fd_files", "names", "glyphs", "stand_ins"],
+    "platform/dos": [],
+    "platform/windows": ["abrupt_end", "names", "glyphs", "stand_ins", "keystroke_buffer"],
+    "platform/web": ["fd_files", "names", "glyphs", "stand_ins", "keystroke_buffer"],
+}
+PLATFORM_USES = {
+    SEAM: [],
+    **{folder: [SEAM] for folder in SHARED.values()},
+    **{target: [SEAM] + [SHARED[name] for name in helpers] for target, helpers in TARGETS.items()},
+}
+
+# Headers that include no header of the project at all: the keystroke table
+# is a leaf the core, the key decoders and the page share.
+LEAVES = ["platform/seam/pc_keystrokes.h"]
 
 # On top of everything, each program's entry (src/main/): it readies its
 # platform and starts the process, so it may include any layer.
@@ -51,7 +52,7 @@ ENTRY = "main"
 def allowed_layers():
     uses = dict(PLATFORM_USES)
     for index, layer in enumerate(CORE_ORDER):
-        uses[layer] = ["platform", "platform/keystrokes"] + CORE_ORDER[:index]
+        uses[layer] = [SEAM] + CORE_ORDER[:index]
     uses[ENTRY] = sorted(PLATFORM_USES) + CORE_ORDER
     return uses
 
@@ -128,6 +129,9 @@ def check(src):
             faults.append(f"{path}: in no known layer")
             continue
         for header in includes[path]:
+            if path in LEAVES:
+                faults.append(f"{path}: includes {header}, but it is a leaf")
+                continue
             target = layer_of(header, uses)
             if target == layer:
                 continue

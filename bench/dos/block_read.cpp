@@ -10,33 +10,33 @@ char path[128];
 }  // namespace
 
 extern "C" [[noreturn]] void programEntry() {
-  uint16_t segment = dos::programSegment();
-  uint8_t length = dos::peekByte(segment, 0x80);
+  uint16_t segment = platform::dos::programSegment();
+  uint8_t length = platform::dos::peekByte(segment, 0x80);
   unsigned used = 0;
   for (uint16_t at = 0x81; at < 0x81 + length && used + 1 < sizeof path; ++at) {
-    char c = char(dos::peekByte(segment, at));
+    char c = char(platform::dos::peekByte(segment, at));
     if (c != ' ') path[used++] = c;
   }
   path[used] = 0;
-  dos::Registers open = dos::registersFor(0x3D00);
-  open.dx = dos::offsetOf(path);
-  dos::callInterrupt21(&open);
+  platform::dos::Registers open = platform::dos::registersFor(0x3D00);
+  open.dx = platform::dos::offsetOf(path);
+  platform::dos::callInterrupt21(&open);
   uint8_t status = 1;
-  if (!dos::carrySet(open)) {
+  if (!platform::dos::carrySet(open)) {
     for (;;) {
-      dos::Registers read = dos::registersFor(0x3F00);
+      platform::dos::Registers read = platform::dos::registersFor(0x3F00);
       read.bx = open.ax;
       read.cx = sizeof block;
-      read.dx = dos::offsetOf(block);
-      dos::callInterrupt21(&read);
-      if (dos::carrySet(read) || read.ax < sizeof block) break;
+      read.dx = platform::dos::offsetOf(block);
+      platform::dos::callInterrupt21(&read);
+      if (platform::dos::carrySet(read) || read.ax < sizeof block) break;
     }
-    dos::Registers close = dos::registersFor(0x3E00);
+    platform::dos::Registers close = platform::dos::registersFor(0x3E00);
     close.bx = open.ax;
-    dos::callInterrupt21(&close);
+    platform::dos::callInterrupt21(&close);
     status = 0;
   }
-  dos::dosCall(uint16_t(0x4C00 | status));
+  platform::dos::dosCall(uint16_t(0x4C00 | status));
   for (;;) {
   }
 }

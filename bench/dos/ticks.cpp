@@ -4,7 +4,7 @@
 #include "platform/dos/interrupts.h"
 
 extern "C" [[noreturn]] void programEntry() {
-  uint32_t ticks = dos::peekWord(0x0040, 0x006C) | uint32_t(dos::peekWord(0x0040, 0x006E)) << 16;
+  uint32_t ticks = platform::dos::peekWord(0x0040, 0x006C) | uint32_t(platform::dos::peekWord(0x0040, 0x006E)) << 16;
   char text[16];
   unsigned length = 0;
   char digits[12];
@@ -17,12 +17,12 @@ extern "C" [[noreturn]] void programEntry() {
     text[length++] = digits[--count];
   text[length++] = '\r';
   text[length++] = '\n';
-  dos::Registers write = dos::registersFor(0x4000);
+  platform::dos::Registers write = platform::dos::registersFor(0x4000);
   write.bx = 1;
   write.cx = uint16_t(length);
-  write.dx = dos::offsetOf(text);
-  dos::callInterrupt21(&write);
-  dos::dosCall(0x4C00);
+  write.dx = platform::dos::offsetOf(text);
+  platform::dos::callInterrupt21(&write);
+  platform::dos::dosCall(0x4C00);
   for (;;) {
   }
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/error_codes.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
 // The code that mapDeviceFailure raises for a failure (after a write-protect
 // failure it also has DOS write out its disk buffers).

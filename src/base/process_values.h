@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/error_codes.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
 extern RunErrorCode lastErrorCode;
 extern bool stdinIsConsole;

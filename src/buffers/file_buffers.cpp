@@ -12,8 +12,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/held_write.h"
-#include "platform/services.h"
+#include "platform/seam/held_write.h"
+#include "platform/seam/services.h"
 
 namespace buffers {
 

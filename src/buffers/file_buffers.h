@@ -1,5 +1,5 @@
 // The file buffers: a read cache and a write buffer between the channels
-// and the platform's raw file calls (platform/services.h: POSIX, DOS,
+// and the platform's raw file calls (platform/seam/services.h: POSIX, DOS,
 // Windows or the test world). The channels make their file calls here.
 //
 // Reads of plain disk files are served from a cache of one block, coherent
@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
 namespace buffers {
 

@@ -8,7 +8,7 @@
 #include "base/stops.h"
 #include "buffers/file_buffers.h"
 #include "files/full_path.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
 namespace {
 

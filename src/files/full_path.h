@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/text.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
 inline constexpr uint16_t maxFullPathLength = 129;
 

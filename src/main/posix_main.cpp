@@ -1,13 +1,13 @@
 // The host program's entry: the host is readied, then the process starts.
-#include "platform/posix/host_process.h"
-#include "platform/posix/host_signals.h"
-#include "platform/posix/locale_text.h"
+#include "platform/posix/process/host_process.h"
+#include "platform/posix/process/host_signals.h"
+#include "platform/posix/text/locale_text.h"
 #include "process/process.h"
 
 int main(int argc, char** argv) {
-  host::openMissingStandardHandles();
-  host::startLocaleText();
-  host::setCommandTail(argc, argv);
-  host::installSignalHandlers();
+  platform::posix::openMissingStandardHandles();
+  platform::posix::startLocaleText();
+  platform::posix::setCommandTail(argc, argv);
+  platform::posix::installSignalHandlers();
   startProcess();
 }

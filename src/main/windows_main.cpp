@@ -3,6 +3,6 @@
 #include "process/process.h"
 
 int main() {
-  win::prepareProcess();
+  platform::windows::prepareProcess();
   startProcess();
 }

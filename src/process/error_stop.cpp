@@ -5,7 +5,7 @@
 #include "base/stops.h"
 #include "buffers/file_buffers.h"
 #include "files/channels.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 #include "process/restoring_steps.h"
 #include "run/fault_location.h"
 #include "run/screen.h"

@@ -3,7 +3,7 @@
 #include "base/process_values.h"
 #include "base/stops.h"
 #include "files/channels.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 #include "process/error_stop.h"
 #include "process/restoring_steps.h"
 #include "run/fault_location.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
 namespace {
 

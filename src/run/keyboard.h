@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/text.h"
-#include "platform/keystrokes/pc_keystrokes.h"
+#include "platform/seam/pc_keystrokes.h"
 
 struct Keystroke {
   uint8_t character;
@@ -16,8 +16,8 @@ struct Keystroke {
 };
 
 // The scan and control codes of PC keystrokes (scan::, control::).
-namespace scan = keystrokes::scan;
-namespace control = keystrokes::control;
+namespace scan = platform::keystrokes::scan;
+namespace control = platform::keystrokes::control;
 
 enum class KeyClass : uint8_t {
   Character,    // codes 1 to 255

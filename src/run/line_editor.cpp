@@ -4,7 +4,7 @@
 
 #include "base/process_values.h"
 #include "base/stops.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 #include "run/field_rules.h"
 #include "run/keyboard.h"
 #include "run/screen.h"

@@ -4,7 +4,7 @@
 #include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 #include "run/fault_location.h"
 #include "run/field_rules.h"
 #include "run/keyboard.h"

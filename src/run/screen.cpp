@@ -1,7 +1,7 @@
 #include "run/screen.h"
 
 #include "base/process_values.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 #include "run/keyboard.h"
 
 ScreenModel screen = {80, 25, 1, 1};

@@ -2,7 +2,7 @@
 // supplies, so that the core links with no library at all.
 #include <cstddef>
 
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
 extern "C" {
 void* memcpy(void* to, const void* from, size_t n) {

@@ -7,10 +7,10 @@
 #include <deque>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/keys/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  host::KeyDecoder decoder;
+  platform::posix::KeyDecoder decoder;
   std::deque<uint16_t> keys;
   bool escapeSeen = false;
   for (size_t i = 0; i < size; ++i) {

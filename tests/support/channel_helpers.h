@@ -5,7 +5,7 @@
 
 #include "base/text.h"
 #include "files/channels.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
 namespace testworld {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
 namespace testworld {
 

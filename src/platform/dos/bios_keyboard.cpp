@@ -2,7 +2,7 @@
 // its functions 10h and 11h are used, which also report F11, F12 and the
 // grey cursor keys.
 #include "platform/dos/interrupts.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ constexpr uint8_t enhancedKeyboard = 0x10;
 constexpr uint16_t zeroFlag = 0x0040;
 
 uint16_t functionBase() {
-  return (dos::peekByte(dos::biosDataSegment, biosKeyboardFlags3) & enhancedKeyboard) != 0 ? 0x1000
+  return (platform::dos::peekByte(platform::dos::biosDataSegment, biosKeyboardFlags3) & enhancedKeyboard) != 0 ? 0x1000
                                                                                            : 0x0000;
 }
 
@@ -20,14 +20,14 @@ uint16_t functionBase() {
 namespace platform {
 
 bool keystrokeWaiting() {
-  dos::Registers registers = dos::registersFor(uint16_t(functionBase() | 0x0100));
-  dos::callInterrupt16(&registers);
+  platform::dos::Registers registers = platform::dos::registersFor(uint16_t(functionBase() | 0x0100));
+  platform::dos::callInterrupt16(&registers);
   return (registers.flags & zeroFlag) == 0;
 }
 
 uint16_t readKeystroke() {
-  dos::Registers registers = dos::registersFor(functionBase());
-  dos::callInterrupt16(&registers);
+  platform::dos::Registers registers = platform::dos::registersFor(functionBase());
+  platform::dos::callInterrupt16(&registers);
   uint16_t key = registers.ax;
   // The enhanced functions mark the grey keys with E0h where the others give
   // 0; the character E0h itself comes with scan code 0.

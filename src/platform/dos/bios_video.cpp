@@ -1,7 +1,7 @@
 // The screen through INT 10h, with printed characters written straight into
 // the text-mode memory of the page on display.
 #include "platform/dos/interrupts.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
 namespace {
 
@@ -25,16 +25,16 @@ struct Screen {
 
 Screen screen = {3, 0, 80, 25, colourTextMemory, 0, true, 0x0607};
 
-dos::Registers videoCall(uint16_t ax) {
-  dos::Registers registers = dos::registersFor(ax);
+platform::dos::Registers videoCall(uint16_t ax) {
+  platform::dos::Registers registers = platform::dos::registersFor(ax);
   registers.bx = uint16_t(screen.page << 8);
   return registers;
 }
 
 void setCursorShape(uint16_t shape) {
-  dos::Registers registers = videoCall(0x0100);
+  platform::dos::Registers registers = videoCall(0x0100);
   registers.cx = shape;
-  dos::callInterrupt10(&registers);
+  platform::dos::callInterrupt10(&registers);
 }
 
 bool cursorVisible(uint16_t shape) {
@@ -43,11 +43,11 @@ bool cursorVisible(uint16_t shape) {
 
 void scrollRows(uint8_t lines, uint16_t top, uint16_t bottom, uint8_t attribute) {
   if (top < 1 || top > bottom || bottom > screen.rows) return;
-  dos::Registers registers = dos::registersFor(uint16_t(0x0600 | lines));
+  platform::dos::Registers registers = platform::dos::registersFor(uint16_t(0x0600 | lines));
   registers.bx = uint16_t(attribute << 8);
   registers.cx = uint16_t((top - 1) << 8);
   registers.dx = uint16_t(((bottom - 1) << 8) | (screen.columns - 1));
-  dos::callInterrupt10(&registers);
+  platform::dos::callInterrupt10(&registers);
 }
 
 }  // namespace
@@ -55,19 +55,19 @@ void scrollRows(uint8_t lines, uint16_t top, uint16_t bottom, uint8_t attribute)
 namespace platform {
 
 VideoState videoState() {
-  dos::Registers mode = dos::registersFor(0x0F00);
-  dos::callInterrupt10(&mode);
+  platform::dos::Registers mode = platform::dos::registersFor(0x0F00);
+  platform::dos::callInterrupt10(&mode);
   screen.mode = uint8_t(mode.ax & 0x7F);
   screen.columns = uint16_t(mode.ax >> 8);
   screen.page = uint8_t(mode.bx >> 8);
-  uint8_t lastRow = dos::peekByte(dos::biosDataSegment, biosLastRow);
+  uint8_t lastRow = platform::dos::peekByte(platform::dos::biosDataSegment, biosLastRow);
   screen.rows = lastRow == 0 ? 25 : uint16_t(lastRow + 1);
   screen.textMode = screen.mode <= 3 || screen.mode == monochromeMode;
   screen.memorySegment = screen.mode == monochromeMode ? monochromeTextMemory : colourTextMemory;
-  screen.pageOffset = dos::peekWord(dos::biosDataSegment, biosPageOffset);
+  screen.pageOffset = platform::dos::peekWord(platform::dos::biosDataSegment, biosPageOffset);
 
-  dos::Registers cursor = videoCall(0x0300);
-  dos::callInterrupt10(&cursor);
+  platform::dos::Registers cursor = videoCall(0x0300);
+  platform::dos::callInterrupt10(&cursor);
   screen.cursorShape = cursor.cx;
   return {screen.columns, screen.rows, uint16_t((cursor.dx >> 8) + 1),
           uint16_t((cursor.dx & 0xFF) + 1)};
@@ -77,16 +77,16 @@ void writeCell(uint16_t row, uint16_t column, uint8_t character, uint8_t attribu
   if (row < 1 || row > screen.rows || column < 1 || column > screen.columns) return;
   if (screen.textMode) {
     uint16_t cell = uint16_t((row - 1) * screen.columns + (column - 1));
-    dos::pokeWord(screen.memorySegment, uint16_t(screen.pageOffset + cell * 2),
+    platform::dos::pokeWord(screen.memorySegment, uint16_t(screen.pageOffset + cell * 2),
                   uint16_t((attribute << 8) | character));
     return;
   }
   // A graphics mode has no text memory: the BIOS draws the character.
   setCursor(row, column);
-  dos::Registers registers = videoCall(uint16_t(0x0900 | character));
+  platform::dos::Registers registers = videoCall(uint16_t(0x0900 | character));
   registers.bx |= attribute;
   registers.cx = 1;
-  dos::callInterrupt10(&registers);
+  platform::dos::callInterrupt10(&registers);
 }
 
 void scrollUp(uint16_t top, uint16_t bottom, uint8_t attribute) {
@@ -98,9 +98,9 @@ void clearRows(uint16_t top, uint16_t bottom, uint8_t attribute) {
 }
 
 void setCursor(uint16_t row, uint16_t column) {
-  dos::Registers registers = videoCall(0x0200);
+  platform::dos::Registers registers = videoCall(0x0200);
   registers.dx = uint16_t(((row - 1) << 8) | (column - 1));
-  dos::callInterrupt10(&registers);
+  platform::dos::callInterrupt10(&registers);
 }
 
 void showCursor(bool visible) {
@@ -120,8 +120,8 @@ void beep() {
   // The bell through the BIOS teletype: it sounds at the console and never
   // lands in a redirected standard output (a printed code 7 goes there
   // through the core's own output).
-  dos::Registers registers = dos::registersFor(0x0E07);
-  dos::callInterrupt10(&registers);
+  platform::dos::Registers registers = platform::dos::registersFor(0x0E07);
+  platform::dos::callInterrupt10(&registers);
 }
 
 void restoreCursorShape() {

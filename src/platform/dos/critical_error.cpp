@@ -113,24 +113,24 @@ constexpr uint8_t criticalErrorInterrupt = 0x24;
 constexpr uint8_t controlCInterrupt = 0x23;
 
 Vector getVector(uint8_t number) {
-  dos::Registers r = dos::dosCall(uint16_t(0x3500 | number));
+  platform::dos::Registers r = platform::dos::dosCall(uint16_t(0x3500 | number));
   return {r.bx, r.es};
 }
 
 void setVector(uint8_t number, Vector vector) {
-  dos::Registers r = dos::registersFor(uint16_t(0x2500 | number));
+  platform::dos::Registers r = platform::dos::registersFor(uint16_t(0x2500 | number));
   r.ds = vector.segment;
   r.dx = vector.offset;
-  dos::callInterrupt21(&r);
+  platform::dos::callInterrupt21(&r);
 }
 
 Vector ownVector(void (*handler)()) {
-  return {dos::offsetOf(reinterpret_cast<const void*>(handler)), dos::programSegment()};
+  return {platform::dos::offsetOf(reinterpret_cast<const void*>(handler)), platform::dos::programSegment()};
 }
 
 }  // namespace
 
-namespace dos {
+namespace platform::dos {
 
 void clearDeviceFailure() {
   criticalErrorHappened = 0;
@@ -149,7 +149,7 @@ platform::DeviceFailure recordedDeviceFailure() {
   return failure;
 }
 
-}  // namespace dos
+}  // namespace platform::dos
 
 namespace platform {
 

@@ -3,9 +3,9 @@
 // comes back with, and DOS's own question is never shown.
 #pragma once
 
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
-namespace dos {
+namespace platform::dos {
 
 // Forgets any recorded failure; called right before each DOS call.
 void clearDeviceFailure();
@@ -13,4 +13,4 @@ void clearDeviceFailure();
 // The failure recorded since the last clear (happened is false if none).
 platform::DeviceFailure recordedDeviceFailure();
 
-}  // namespace dos
+}  // namespace platform::dos

@@ -4,17 +4,17 @@
 // the result.
 #include "platform/dos/critical_error.h"
 #include "platform/dos/interrupts.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
 namespace {
 
 // Makes the call and turns the carry flag, AX and any recorded device
 // failure into a result.
-platform::Result fileCall(dos::Registers& registers) {
-  dos::clearDeviceFailure();
-  dos::callInterrupt21(&registers);
-  platform::Result result = {0, 0, dos::recordedDeviceFailure()};
-  if (dos::carrySet(registers)) {
+platform::Result fileCall(platform::dos::Registers& registers) {
+  platform::dos::clearDeviceFailure();
+  platform::dos::callInterrupt21(&registers);
+  platform::Result result = {0, 0, platform::dos::recordedDeviceFailure()};
+  if (platform::dos::carrySet(registers)) {
     // A refusal always carries its code; 53h ("fail on INT 24h") stands in
     // should one ever come without.
     result.error = registers.ax == 0 ? uint16_t(0x53) : registers.ax;
@@ -25,23 +25,23 @@ platform::Result fileCall(dos::Registers& registers) {
 }
 
 platform::Result pathCall(uint16_t ax, const char* path, uint16_t cx) {
-  dos::Registers registers = dos::registersFor(ax);
-  registers.dx = dos::offsetOf(path);
+  platform::dos::Registers registers = platform::dos::registersFor(ax);
+  registers.dx = platform::dos::offsetOf(path);
   registers.cx = cx;
   return fileCall(registers);
 }
 
 platform::Result handleCall(uint16_t ax, uint16_t handle) {
-  dos::Registers registers = dos::registersFor(ax);
+  platform::dos::Registers registers = platform::dos::registersFor(ax);
   registers.bx = handle;
   return fileCall(registers);
 }
 
 platform::Result transfer(uint16_t ax, uint16_t handle, const uint8_t* bytes, uint16_t count) {
-  dos::Registers registers = dos::registersFor(ax);
+  platform::dos::Registers registers = platform::dos::registersFor(ax);
   registers.bx = handle;
   registers.cx = count;
-  registers.dx = dos::offsetOf(bytes);
+  registers.dx = platform::dos::offsetOf(bytes);
   return fileCall(registers);
 }
 
@@ -92,13 +92,13 @@ OpenedPath* openedPathOf(uint16_t handle) {
 namespace platform {
 
 uint8_t currentDrive() {
-  return uint8_t(dos::dosCall(0x1900).ax);
+  return uint8_t(platform::dos::dosCall(0x1900).ax);
 }
 
 Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
-  dos::Registers registers = dos::registersFor(0x4700);
+  platform::dos::Registers registers = platform::dos::registersFor(0x4700);
   registers.dx = drive;
-  registers.si = dos::offsetOf(directoryBuffer);
+  registers.si = platform::dos::offsetOf(directoryBuffer);
   // A device failure met while DOS reads the disk comes back in the result.
   Result result = fileCall(registers);
   if (!succeeded(result)) return result;
@@ -130,7 +130,7 @@ Result closeFile(uint16_t handle) {
 }
 
 Result movePointer(uint16_t handle, int32_t offset) {
-  dos::Registers registers = dos::registersFor(0x4200);
+  platform::dos::Registers registers = platform::dos::registersFor(0x4200);
   registers.bx = handle;
   registers.cx = uint16_t(uint32_t(offset) >> 16);
   registers.dx = uint16_t(uint32_t(offset));
@@ -164,7 +164,7 @@ bool fileIdentity(uint16_t handle, FileIdentity& identity) {
 }
 
 Result deviceInformation(uint16_t handle) {
-  dos::Registers registers = dos::registersFor(0x4400);
+  platform::dos::Registers registers = platform::dos::registersFor(0x4400);
   registers.bx = handle;
   Result result = fileCall(registers);
   if (succeeded(result)) result.value = registers.dx;
@@ -174,7 +174,7 @@ Result deviceInformation(uint16_t handle) {
 Result setRawMode(uint16_t handle) {
   Result info = deviceInformation(handle);
   if (!succeeded(info)) return info;
-  dos::Registers registers = dos::registersFor(0x4401);
+  platform::dos::Registers registers = platform::dos::registersFor(0x4401);
   registers.bx = handle;
   // DH must be 0; bit 5 of DL is raw (binary) mode.
   registers.dx = uint16_t((info.value & 0x00FF) | 0x0020);
@@ -182,9 +182,9 @@ Result setRawMode(uint16_t handle) {
 }
 
 uint16_t extendedError() {
-  dos::Registers registers = dos::registersFor(0x5900);
+  platform::dos::Registers registers = platform::dos::registersFor(0x5900);
   registers.bx = 0;
-  dos::callInterrupt21(&registers);
+  platform::dos::callInterrupt21(&registers);
   return registers.ax;
 }
 

@@ -2,7 +2,7 @@
 // program segment prefix, and the standard handles.
 #include "platform/dos/critical_error.h"
 #include "platform/dos/interrupts.h"
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
 namespace {
 
@@ -22,38 +22,38 @@ constexpr uint16_t segmentParagraphs = 0x1000;  // 64 KiB
 namespace platform {
 
 DosVersion dosVersion() {
-  dos::Registers registers = dos::dosCall(0x3000);
+  platform::dos::Registers registers = platform::dos::dosCall(0x3000);
   return {uint8_t(registers.ax & 0xFF), uint8_t(registers.ax >> 8)};
 }
 
 void resizeMemoryBlock() {
-  uint16_t segment = dos::programSegment();
-  uint16_t available = uint16_t(dos::peekWord(segment, memoryTopOffset) - segment);
-  dos::Registers registers = dos::registersFor(0x4A00);
+  uint16_t segment = platform::dos::programSegment();
+  uint16_t available = uint16_t(platform::dos::peekWord(segment, memoryTopOffset) - segment);
+  platform::dos::Registers registers = platform::dos::registersFor(0x4A00);
   registers.es = segment;
   registers.bx = available < segmentParagraphs ? available : segmentParagraphs;
-  dos::callInterrupt21(&registers);
+  platform::dos::callInterrupt21(&registers);
 }
 
 uint8_t getBreakChecking() {
-  return uint8_t(dos::dosCall(0x3300).dx & 0xFF);
+  return uint8_t(platform::dos::dosCall(0x3300).dx & 0xFF);
 }
 
 void setBreakChecking(uint8_t setting) {
-  dos::Registers registers = dos::registersFor(0x3301);
+  platform::dos::Registers registers = platform::dos::registersFor(0x3301);
   registers.dx = setting;
-  dos::callInterrupt21(&registers);
+  platform::dos::callInterrupt21(&registers);
 }
 
 void diskReset() {
   ignoreDeviceFailures(true);
-  dos::dosCall(0x0D00);
+  platform::dos::dosCall(0x0D00);
   ignoreDeviceFailures(false);
-  dos::clearDeviceFailure();
+  platform::dos::clearDeviceFailure();
 }
 
 [[noreturn]] void endProcess(uint8_t status) {
-  dos::dosCall(uint16_t(0x4C00 | status));
+  platform::dos::dosCall(uint16_t(0x4C00 | status));
   for (;;) {
   }
 }
@@ -66,21 +66,21 @@ void diskReset() {
 }
 
 uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
-  uint16_t segment = dos::programSegment();
-  uint8_t length = dos::peekByte(segment, commandTailLength);
+  uint16_t segment = platform::dos::programSegment();
+  uint8_t length = platform::dos::peekByte(segment, commandTailLength);
   if (length > capacity) length = capacity;
   for (uint8_t i = 0; i < length; ++i)
-    bytes[i] = dos::peekByte(segment, uint16_t(commandTailBytes + i));
+    bytes[i] = platform::dos::peekByte(segment, uint16_t(commandTailBytes + i));
   return length;
 }
 
 void writeStandardOutput(uint8_t byte) {
   // Function 40h on handle 1: 06h could not write byte FFh.
-  dos::Registers registers = dos::registersFor(0x4000);
+  platform::dos::Registers registers = platform::dos::registersFor(0x4000);
   registers.bx = 1;
   registers.cx = 1;
-  registers.dx = dos::offsetOf(&byte);
-  dos::callInterrupt21(&registers);
+  registers.dx = platform::dos::offsetOf(&byte);
+  platform::dos::callInterrupt21(&registers);
 }
 
 bool readStandardInput(uint8_t& byte) {
@@ -95,13 +95,13 @@ bool readStandardInput(uint8_t& byte) {
                 : 0;
   }
   if (onNul == 1) return false;
-  dos::Registers registers = dos::registersFor(0x3F00);
+  platform::dos::Registers registers = platform::dos::registersFor(0x3F00);
   registers.bx = 0;
   registers.cx = 1;
-  registers.dx = dos::offsetOf(&byte);
-  dos::callInterrupt21(&registers);
+  registers.dx = platform::dos::offsetOf(&byte);
+  platform::dos::callInterrupt21(&registers);
   // An error counts as the end of the input.
-  return !dos::carrySet(registers) && registers.ax == 1;
+  return !platform::dos::carrySet(registers) && registers.ax == 1;
 }
 
 void flushKeyboard() {
@@ -111,7 +111,7 @@ void flushKeyboard() {
   // keyboard are taken out of the BIOS buffer instead.
   Result input = deviceInformation(0);
   if (succeeded(input) && (input.value & deviceIsCharacter) != 0) {
-    dos::dosCall(0x0C00);
+    platform::dos::dosCall(0x0C00);
     return;
   }
   while (keystrokeWaiting())
@@ -119,15 +119,15 @@ void flushKeyboard() {
 }
 
 void readKeyWithoutEcho() {
-  dos::Registers registers = dos::dosCall(0x0C07);
+  platform::dos::Registers registers = platform::dos::dosCall(0x0C07);
   // An extended key comes as 0 and then its scan code: take both, so that the
   // scan code is not left for the next program.
-  if ((registers.ax & 0xFF) == 0 && (dos::dosCall(0x0B00).ax & 0xFF) != 0) dos::dosCall(0x0700);
+  if ((registers.ax & 0xFF) == 0 && (platform::dos::dosCall(0x0B00).ax & 0xFF) != 0) platform::dos::dosCall(0x0700);
 }
 
 void keyPromptPause() {
-  uint16_t start = dos::peekWord(dos::biosDataSegment, biosTickCount);
-  while (uint16_t(dos::peekWord(dos::biosDataSegment, biosTickCount) - start) <
+  uint16_t start = platform::dos::peekWord(platform::dos::biosDataSegment, biosTickCount);
+  while (uint16_t(platform::dos::peekWord(platform::dos::biosDataSegment, biosTickCount) - start) <
          keyPromptPauseTicks) {
   }
 }

@@ -57,7 +57,7 @@ asm(R"(
   .text
 )");
 
-namespace dos {
+namespace platform::dos {
 
 uint16_t programSegment() {
   uint16_t segment;
@@ -99,4 +99,4 @@ void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
                : "memory");
 }
 
-}  // namespace dos
+}  // namespace platform::dos

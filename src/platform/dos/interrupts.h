@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace dos {
+namespace platform::dos {
 
 struct Registers {
   uint16_t ax;
@@ -54,4 +54,4 @@ uint8_t peekByte(uint16_t segment, uint16_t offset);
 uint16_t peekWord(uint16_t segment, uint16_t offset);
 void pokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 
-}  // namespace dos
+}  // namespace platform::dos

@@ -52,7 +52,7 @@ EM_JS(void, js_ended, (int status), { Module.wexa.ended(status); });
 
 }  // namespace
 
-namespace page {
+namespace platform::web {
 
 bool standardInputIsConsole() {
   return js_standard_input_is_console() != 0;
@@ -112,4 +112,4 @@ void sleepMilliseconds(uint32_t milliseconds) {
   __builtin_unreachable();
 }
 
-}  // namespace page
+}  // namespace platform::web

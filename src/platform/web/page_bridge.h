@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace page {
+namespace platform::web {
 
 // How the page gives the standard handles: the console (the screen and the
 // keys typed to it), or bytes handed in and collected.
@@ -49,4 +49,4 @@ void sleepMilliseconds(uint32_t milliseconds);
 // Tells the page the program has ended with status, then ends it.
 [[noreturn]] void end(uint8_t status);
 
-}  // namespace page
+}  // namespace platform::web

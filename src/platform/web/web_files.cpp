@@ -11,15 +11,15 @@
 #include <cstring>
 #include <string>
 
-#include "platform/fd_files/fd_files.h"
-#include "platform/services.h"
+#include "platform/shared/fd_files/fd_files.h"
+#include "platform/seam/services.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_paths.h"
 
 namespace {
 
 using namespace platform;
-using namespace fdfiles;
+using namespace platform::fd_files;
 
 bool isDeviceFd(int fd) {
   struct stat st;
@@ -42,11 +42,11 @@ Result transferErrno(int error, int fd) {
 }
 
 // Why a path named no file: no such drive, or no such file or folder.
-Result resolutionRefusal(web::Resolution status) {
-  if (status == web::Resolution::NoSuchDrive) {
+Result resolutionRefusal(platform::web::Resolution status) {
+  if (status == platform::web::Resolution::NoSuchDrive) {
     return deviceFailure(FailureKind::UnknownUnit, false);
   }
-  return refusal(status == web::Resolution::MissingLast ? dosFileNotFound : dosPathNotFound);
+  return refusal(status == platform::web::Resolution::MissingLast ? dosFileNotFound : dosPathNotFound);
 }
 
 int openFlags(uint8_t access) {
@@ -55,7 +55,7 @@ int openFlags(uint8_t access) {
   return O_RDONLY;
 }
 
-Result openResolved(const web::ResolvedPath& resolved, uint8_t access) {
+Result openResolved(const platform::web::ResolvedPath& resolved, uint8_t access) {
   // A folder is no file, whatever access is asked.
   if (resolved.directory) return refusal(dosAccessDenied);
   int fd = open(resolved.path.c_str(), openFlags(access));
@@ -75,7 +75,7 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
     return noDirectory;
   }
   std::string directory;
-  if (!web::dosNameOf(working + 1, directory) || directory.size() >= capacity) return noDirectory;
+  if (!platform::web::dosNameOf(working + 1, directory) || directory.size() >= capacity) return noDirectory;
   for (char& c : directory) {
     if (c == '/') c = '\\';
   }
@@ -84,10 +84,10 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
 }
 
 Result deviceInformation(uint16_t handle) {
-  if (handle == 0 && page::standardInputIsConsole()) {
+  if (handle == 0 && platform::web::standardInputIsConsole()) {
     return platform::succeededWith(deviceIsCharacter | deviceIsConsoleInput);
   }
-  if (handle == 1 && page::standardOutputIsConsole()) {
+  if (handle == 1 && platform::web::standardOutputIsConsole()) {
     return platform::succeededWith(deviceIsCharacter | deviceIsConsoleOutput);
   }
   // Redirected standard handles are files of the page's.
@@ -98,8 +98,8 @@ Result deviceInformation(uint16_t handle) {
 }
 
 bool sameFile(uint16_t handle, const char* path) {
-  web::ResolvedPath resolved = web::resolveDosPath(path, false);
-  if (resolved.status != web::Resolution::Found || resolved.directory) return false;
+  platform::web::ResolvedPath resolved = platform::web::resolveDosPath(path, false);
+  if (resolved.status != platform::web::Resolution::Found || resolved.directory) return false;
   FileIdentity open;
   struct stat st;
   return fileIdentity(handle, open) && stat(resolved.path.c_str(), &st) == 0 &&
@@ -118,16 +118,16 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
 void cutAtAbruptEnd(uint16_t) {}
 
 Result openFile(const char* path, uint8_t access, OpenIntent intent) {
-  web::ResolvedPath resolved = web::resolveDosPath(path, intent == OpenIntent::ReadExisting);
-  if (resolved.status != web::Resolution::Found) return resolutionRefusal(resolved.status);
+  platform::web::ResolvedPath resolved = platform::web::resolveDosPath(path, intent == OpenIntent::ReadExisting);
+  if (resolved.status != platform::web::Resolution::Found) return resolutionRefusal(resolved.status);
   return openResolved(resolved, access);
 }
 
 Result createFile(const char* path) {
-  web::ResolvedPath resolved = web::resolveDosPath(path, false);
+  platform::web::ResolvedPath resolved = platform::web::resolveDosPath(path, false);
   // Made meanwhile: never truncated, just opened.
-  if (resolved.status == web::Resolution::Found) return openResolved(resolved, accessReadWrite);
-  if (resolved.status != web::Resolution::MissingLast) return resolutionRefusal(resolved.status);
+  if (resolved.status == platform::web::Resolution::Found) return openResolved(resolved, accessReadWrite);
+  if (resolved.status != platform::web::Resolution::MissingLast) return resolutionRefusal(resolved.status);
   int fd = open(resolved.path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
   if (fd < 0 && errno == EEXIST) fd = open(resolved.path.c_str(), O_RDWR);
   if (fd < 0) return openErrno(errno);

@@ -2,30 +2,30 @@
 // from the page in turn and made a PC keystroke, held in a buffer of the
 // BIOS's kind. Waiting hands the page control until a key comes (Asyncify):
 // nothing spins, and the page stays responsive.
-#include "platform/keystrokes/keystroke_buffer.h"
-#include "platform/services.h"
+#include "platform/shared/keystroke_buffer/keystroke_buffer.h"
+#include "platform/seam/services.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_screen.h"
 
 namespace {
 
-keystrokes::KeystrokeBuffer typed;
+platform::keystrokes::KeystrokeBuffer typed;
 
 void takeKeyPresses() {
-  page::KeyPress key;
-  while (page::takeKeyPress(key)) {
+  platform::web::KeyPress key;
+  while (platform::web::takeKeyPress(key)) {
     uint16_t keystroke = 0;
-    if (webkeys::keystrokeOf(key, keystroke)) keystrokes::push(typed, keystroke);
+    if (platform::web::keystrokeOf(key, keystroke)) platform::keystrokes::push(typed, keystroke);
   }
 }
 
 void waitForKeystroke() {
   takeKeyPresses();
   if (typed.length > 0) return;
-  web::showScreenNow();
+  platform::web::showScreenNow();
   while (typed.length == 0) {
-    page::waitForKeyPress();
+    platform::web::waitForKeyPress();
     takeKeyPresses();
   }
 }
@@ -41,7 +41,7 @@ bool keystrokeWaiting() {
 
 uint16_t readKeystroke() {
   waitForKeystroke();
-  return keystrokes::pop(typed);
+  return platform::keystrokes::pop(typed);
 }
 
 void awaitKeystroke() {
@@ -49,8 +49,8 @@ void awaitKeystroke() {
 }
 
 void flushKeyboard() {
-  page::dropKeyPresses();
-  keystrokes::clear(typed);
+  platform::web::dropKeyPresses();
+  platform::keystrokes::clear(typed);
 }
 
 void readKeyWithoutEcho() {
@@ -58,8 +58,8 @@ void readKeyWithoutEcho() {
 }
 
 void keyPromptPause() {
-  web::showScreenNow();
-  page::sleepMilliseconds(500);
+  platform::web::showScreenNow();
+  platform::web::sleepMilliseconds(500);
 }
 
 }  // namespace platform

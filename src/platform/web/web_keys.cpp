@@ -1,13 +1,13 @@
 #include "platform/web/web_keys.h"
 
-#include "platform/glyphs/cp437.h"
-#include "platform/keystrokes/pc_keystrokes.h"
+#include "platform/shared/glyphs/cp437.h"
+#include "platform/seam/pc_keystrokes.h"
 
-namespace webkeys {
+namespace platform::web {
 
 namespace {
 
-using namespace keystrokes;
+using namespace platform::keystrokes;
 
 // The character Ctrl makes of a key that types one, as the BIOS gives it:
 // a letter's control code, and those of a few other keys; 0 for none.
@@ -38,7 +38,7 @@ uint8_t controlCharacter(uint8_t scan, uint32_t character) {
 
 }  // namespace
 
-bool keystrokeOf(const page::KeyPress& key, uint16_t& keystroke) {
+bool keystrokeOf(const platform::web::KeyPress& key, uint16_t& keystroke) {
   uint8_t scan = key.scan;
   uint8_t modifiers =
       uint8_t((key.alt ? altHeld : 0) | (key.ctrl ? ctrlHeld : 0) | (key.shift ? shiftHeld : 0));
@@ -68,9 +68,9 @@ bool keystrokeOf(const page::KeyPress& key, uint16_t& keystroke) {
     return true;
   }
   uint8_t character = 0;
-  if (!glyphs::characterOf(key.character, character)) return false;
+  if (!platform::glyphs::characterOf(key.character, character)) return false;
   keystroke = characterKey(scan, character);
   return true;
 }
 
-}  // namespace webkeys
+}  // namespace platform::web

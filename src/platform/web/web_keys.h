@@ -13,12 +13,12 @@
 
 #include "platform/web/page_bridge.h"
 
-namespace webkeys {
+namespace platform::web {
 
 // Scan codes the page gives keys that have none of their own on a PC.
 inline constexpr uint8_t breakScan = 0x46;  // Pause/Break, read as Break with Ctrl
 
 // false when the key makes no keystroke.
-bool keystrokeOf(const page::KeyPress& key, uint16_t& keystroke);
+bool keystrokeOf(const platform::web::KeyPress& key, uint16_t& keystroke);
 
-}  // namespace webkeys
+}  // namespace platform::web

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "platform/glyphs/cp437.h"
-#include "platform/names/short_names.h"
+#include "platform/shared/glyphs/cp437.h"
+#include "platform/shared/names/short_names.h"
 
-namespace web {
+namespace platform::web {
 
 namespace {
 
@@ -32,7 +32,7 @@ bool nextCodePoint(std::string_view text, size_t& at, uint32_t& point) {
   return true;
 }
 
-names::ComponentMatch match;
+platform::names::ComponentMatch match;
 
 // The entry of folder that component names, spelled as the file system
 // spells it; false when none does.
@@ -40,14 +40,14 @@ bool findEntry(const std::string& folder, std::string_view component, bool allow
                std::string& entry) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return false;
-  names::startMatch(match, component, allowShortForm);
+  platform::names::startMatch(match, component, allowShortForm);
   std::string dosName;
   while (dirent* d = readdir(dir)) {
-    if (dosNameOf(d->d_name, dosName)) names::offerEntry(match, dosName);
+    if (dosNameOf(d->d_name, dosName)) platform::names::offerEntry(match, dosName);
   }
   closedir(dir);
   std::string_view found;
-  if (!names::matchedEntry(match, found)) return false;
+  if (!platform::names::matchedEntry(match, found)) return false;
   entry = fileSystemName(found);
   return true;
 }
@@ -68,7 +68,7 @@ std::string fileSystemName(std::string_view dosName) {
       continue;
     }
     char glyph[3];
-    name.append(glyph, glyphs::utf8(byte, glyph));
+    name.append(glyph, platform::glyphs::utf8(byte, glyph));
   }
   return name;
 }
@@ -79,14 +79,14 @@ bool dosNameOf(std::string_view fileSystemName, std::string& dosName) {
     uint32_t point = 0;
     uint8_t character = 0;
     if (!nextCodePoint(fileSystemName, at, point)) return false;
-    if (!glyphs::characterOf(point, character)) return false;
+    if (!platform::glyphs::characterOf(point, character)) return false;
     dosName += char(character);
   }
   return true;
 }
 
 ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast) {
-  if (dosPath.size() < 3 || names::upperAscii(dosPath[0]) != 'C' || dosPath[1] != ':' ||
+  if (dosPath.size() < 3 || platform::names::upperAscii(dosPath[0]) != 'C' || dosPath[1] != ':' ||
       dosPath[2] != '\\') {
     return {Resolution::NoSuchDrive, false, {}};
   }
@@ -109,4 +109,4 @@ ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast) {
   return {Resolution::Found, isDirectory(current), current};
 }
 
-}  // namespace web
+}  // namespace platform::web

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace web {
+namespace platform::web {
 
 enum class Resolution {
   Found,             // path names an existing entry
@@ -34,4 +34,4 @@ ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast);
 std::string fileSystemName(std::string_view dosName);
 bool dosNameOf(std::string_view fileSystemName, std::string& dosName);
 
-}  // namespace web
+}  // namespace platform::web

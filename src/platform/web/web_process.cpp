@@ -2,8 +2,8 @@
 // page: the tail is what the page's tail field holds, standard input and
 // output the page's console unless the page hands bytes in and collects
 // them (as the tests' driver does).
-#include "platform/glyphs/cp437.h"
-#include "platform/services.h"
+#include "platform/shared/glyphs/cp437.h"
+#include "platform/seam/services.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_screen.h"
 
@@ -21,8 +21,8 @@ void installCriticalErrorHandler() {}
 void restoreCriticalErrorHandler() {}
 
 [[noreturn]] void endProcess(uint8_t status) {
-  web::showScreenNow();
-  page::end(status);
+  platform::web::showScreenNow();
+  platform::web::end(status);
 }
 
 // The tail field's characters in code page 437 (a character it lacks as
@@ -30,23 +30,23 @@ void restoreCriticalErrorHandler() {}
 // empty field.
 uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
   uint32_t points[tailCapacity];
-  uint16_t count = page::commandTail(points, tailCapacity - 1);
+  uint16_t count = platform::web::commandTail(points, tailCapacity - 1);
   if (count == 0) return 0;
   uint8_t length = 0;
   if (length < capacity) bytes[length++] = ' ';
   for (uint16_t i = 0; i < count && length < capacity; ++i) {
     uint8_t character = 0;
-    bytes[length++] = glyphs::characterOf(points[i], character) ? character : uint8_t('?');
+    bytes[length++] = platform::glyphs::characterOf(points[i], character) ? character : uint8_t('?');
   }
   return length;
 }
 
 void writeStandardOutput(uint8_t byte) {
-  page::writeStandardOutput(byte);
+  platform::web::writeStandardOutput(byte);
 }
 
 bool readStandardInput(uint8_t& byte) {
-  return page::readStandardInput(byte);
+  return platform::web::readStandardInput(byte);
 }
 
 }  // namespace platform

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/glyphs/cp437.h"
-#include "platform/services.h"
+#include "platform/shared/glyphs/cp437.h"
+#include "platform/seam/services.h"
 #include "platform/web/page_bridge.h"
 
 namespace {
@@ -37,7 +37,7 @@ uint16_t cellAt(uint16_t row, uint16_t column) {
 void put(uint16_t row, uint16_t column, uint16_t cell) {
   unsigned i = unsigned((row - 1) * columns + (column - 1));
   screen.cells[i] = cell;
-  screen.glyphs[i] = glyphs::codePoint(uint8_t(cell));
+  screen.glyphs[i] = platform::glyphs::codePoint(uint8_t(cell));
 }
 
 void fillRow(uint16_t row, uint8_t attribute) {
@@ -56,20 +56,20 @@ void start() {
 }
 
 void show(bool urgent) {
-  page::showScreen(screen.cells, screen.glyphs, rows, columns, screen.cursorRow,
+  platform::web::showScreen(screen.cells, screen.glyphs, rows, columns, screen.cursorRow,
                    screen.cursorColumn, screen.cursorVisible, urgent);
 }
 
 }  // namespace
 
-namespace web {
+namespace platform::web {
 
 void showScreenNow() {
   start();
   show(true);
 }
 
-}  // namespace web
+}  // namespace platform::web
 
 namespace platform {
 
@@ -118,7 +118,7 @@ void showCursor(bool visible) {
 }
 
 void beep() {
-  page::beep();
+  platform::web::beep();
 }
 
 void restoreCursorShape() {

@@ -2,9 +2,9 @@
 // page to draw.
 #pragma once
 
-namespace web {
+namespace platform::web {
 
 // Hands the page the screen now, before the program waits or ends.
 void showScreenNow();
 
-}  // namespace web
+}  // namespace platform::web

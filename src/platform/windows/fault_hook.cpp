@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace win {
+namespace platform::windows {
 
 namespace {
 
@@ -65,4 +65,4 @@ DWORD injectedFault(FaultPoint point) {
   return fault.calls >= fault.fromCall ? fault.error : 0;
 }
 
-}  // namespace win
+}  // namespace platform::windows

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace win {
+namespace platform::windows {
 
 enum class FaultPoint : unsigned char { Open, Create, Read, Write, Seek, Cut, Close, List };
 
@@ -20,4 +20,4 @@ inline DWORD injectedFault(FaultPoint) {
 }
 #endif
 
-}  // namespace win
+}  // namespace platform::windows

@@ -1,13 +1,13 @@
 #include "platform/windows/key_events.h"
 
-#include "platform/glyphs/cp437.h"
-#include "platform/keystrokes/pc_keystrokes.h"
+#include "platform/shared/glyphs/cp437.h"
+#include "platform/seam/pc_keystrokes.h"
 
-namespace winkeys {
+namespace platform::windows {
 
 namespace {
 
-using namespace keystrokes;
+using namespace platform::keystrokes;
 
 bool makesNoKeystroke(uint16_t virtualKey) {
   switch (virtualKey) {
@@ -67,7 +67,7 @@ bool keystrokeOf(const KeyEvent& event, uint16_t& keystroke) {
   if (!event.keyDown) {
     // A character composed with Alt and the number pad comes as Alt is let go.
     if (event.virtualKey == vkMenu && event.character != 0 &&
-        glyphs::characterOf(event.character, character)) {
+        platform::glyphs::characterOf(event.character, character)) {
       keystroke = character;
       return true;
     }
@@ -89,7 +89,7 @@ bool keystrokeOf(const KeyEvent& event, uint16_t& keystroke) {
       keystroke = extendedKey(scan::tab);
       return true;
     }
-    if (!glyphs::characterOf(event.character, character)) return false;
+    if (!platform::glyphs::characterOf(event.character, character)) return false;
     keystroke = characterKey(scan, character);
     return true;
   }
@@ -105,4 +105,4 @@ bool keystrokeOf(const KeyEvent& event, uint16_t& keystroke) {
   return false;
 }
 
-}  // namespace winkeys
+}  // namespace platform::windows

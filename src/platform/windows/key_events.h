@@ -7,7 +7,7 @@
 // Ins and Del, alone or with Ctrl or Alt; or, for Esc, Enter, Backspace, Tab,
 // Space and Ctrl with a letter, which Wine may send without their character,
 // the keystroke of their virtual key. With Ctrl and Alt both held, Alt
-// wins, the BIOS's one rule (platform/keystrokes/pc_keystrokes.h). Shift,
+// wins, the BIOS's one rule (platform/seam/pc_keystrokes.h). Shift,
 // Ctrl, Alt and the lock keys alone make no keystroke, nor does Ctrl-Break,
 // which comes as a signal.
 //
@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-namespace winkeys {
+namespace platform::windows {
 
 // dwControlKeyState bits.
 inline constexpr uint32_t rightAltPressed = 0x0001;
@@ -60,4 +60,4 @@ struct KeyEvent {
 // false when the event makes no keystroke.
 bool keystrokeOf(const KeyEvent& event, uint16_t& keystroke);
 
-}  // namespace winkeys
+}  // namespace platform::windows

@@ -1,25 +1,25 @@
-// The file operations of an abrupt end (platform/abrupt_end/) on Windows: a
+// The file operations of an abrupt end (platform/shared/abrupt_end/) on Windows: a
 // control event on which the system ends the process runs them on the
 // control handler's thread.
 #include <windows.h>
 
-#include "platform/abrupt_end/abrupt_end.h"
+#include "platform/shared/abrupt_end/abrupt_end.h"
 #include "platform/windows/windows_handles.h"
 
-namespace abrupt {
+namespace platform::abrupt_end {
 
 size_t writeAt(uint16_t handle, const uint8_t* bytes, size_t count, int64_t offset) {
   OVERLAPPED at = {};
   at.Offset = DWORD(uint64_t(offset));
   at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
   DWORD written = 0;
-  if (!WriteFile(win::systemHandle(handle), bytes, DWORD(count), &written, &at)) written = 0;
+  if (!WriteFile(platform::windows::systemHandle(handle), bytes, DWORD(count), &written, &at)) written = 0;
   return written;
 }
 
 bool pointerAndLength(uint16_t handle, int64_t& pointer, int64_t& length) {
-  HANDLE system = win::systemHandle(handle);
-  if (system == INVALID_HANDLE_VALUE || win::isDeviceHandle(system)) return false;
+  HANDLE system = platform::windows::systemHandle(handle);
+  if (system == INVALID_HANDLE_VALUE || platform::windows::isDeviceHandle(system)) return false;
   LARGE_INTEGER zero = {};
   LARGE_INTEGER at = {};
   LARGE_INTEGER size = {};
@@ -32,10 +32,10 @@ bool pointerAndLength(uint16_t handle, int64_t& pointer, int64_t& length) {
 }
 
 void cutTo(uint16_t handle, int64_t length) {
-  HANDLE system = win::systemHandle(handle);
+  HANDLE system = platform::windows::systemHandle(handle);
   LARGE_INTEGER cut = {};
   cut.QuadPart = length;
   if (SetFilePointerEx(system, cut, nullptr, FILE_BEGIN)) SetEndOfFile(system);
 }
 
-}  // namespace abrupt
+}  // namespace platform::abrupt_end

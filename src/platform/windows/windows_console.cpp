@@ -3,11 +3,11 @@
 // was visible at start.
 #include "platform/windows/windows_console.h"
 
-#include "platform/glyphs/cp437.h"
-#include "platform/services.h"
+#include "platform/shared/glyphs/cp437.h"
+#include "platform/seam/services.h"
 #include "platform/windows/windows_handles.h"
 
-namespace win {
+namespace platform::windows {
 
 namespace {
 
@@ -105,13 +105,13 @@ void restoreConsole() {
   }
 }
 
-}  // namespace win
+}  // namespace platform::windows
 
 namespace platform {
 
 VideoState videoState() {
-  win::startConsole();
-  using win::console;
+  platform::windows::startConsole();
+  using platform::windows::console;
   VideoState state = {80, 25, 24, 1};
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (console.screen == nullptr || !GetConsoleScreenBufferInfo(console.screen, &info)) {
@@ -135,27 +135,27 @@ VideoState videoState() {
   }
   state.cursorRow = uint16_t(row);
   state.cursorColumn = uint16_t(column);
-  console.cursor = win::cellAt(state.cursorRow, state.cursorColumn);
+  console.cursor = platform::windows::cellAt(state.cursorRow, state.cursorColumn);
   return state;
 }
 
 void writeCell(uint16_t row, uint16_t column, uint8_t character, uint8_t attribute) {
-  if (!win::onScreen(row, column)) return;
+  if (!platform::windows::onScreen(row, column)) return;
   CHAR_INFO cell;
-  cell.Char.UnicodeChar = WCHAR(glyphs::codePoint(character));
+  cell.Char.UnicodeChar = WCHAR(platform::glyphs::codePoint(character));
   cell.Attributes = attribute;
-  COORD at = win::cellAt(row, column);
+  COORD at = platform::windows::cellAt(row, column);
   SMALL_RECT area = {at.X, at.Y, at.X, at.Y};
-  WriteConsoleOutputW(win::console.screen, &cell, {1, 1}, {0, 0}, &area);
+  WriteConsoleOutputW(platform::windows::console.screen, &cell, {1, 1}, {0, 0}, &area);
 }
 
 void scrollUp(uint16_t top, uint16_t bottom, uint8_t attribute) {
-  using win::console;
+  using platform::windows::console;
   if (console.screen == nullptr || top > bottom || bottom > console.rows) return;
-  COORD first = win::cellAt(top, 1);
-  COORD last = win::cellAt(bottom, console.columns);
+  COORD first = platform::windows::cellAt(top, 1);
+  COORD last = platform::windows::cellAt(bottom, console.columns);
   SMALL_RECT area = {first.X, first.Y, last.X, last.Y};
-  CHAR_INFO fill = win::blankCell(attribute);
+  CHAR_INFO fill = platform::windows::blankCell(attribute);
   if (top == bottom) {
     DWORD done;
     FillConsoleOutputCharacterW(console.screen, L' ', console.columns, first, &done);
@@ -169,10 +169,10 @@ void scrollUp(uint16_t top, uint16_t bottom, uint8_t attribute) {
 }
 
 void clearRows(uint16_t top, uint16_t bottom, uint8_t attribute) {
-  using win::console;
+  using platform::windows::console;
   if (console.screen == nullptr) return;
   for (uint16_t row = top; row <= bottom && row <= console.rows; ++row) {
-    COORD at = win::cellAt(row, 1);
+    COORD at = platform::windows::cellAt(row, 1);
     DWORD done;
     FillConsoleOutputCharacterW(console.screen, L' ', console.columns, at, &done);
     FillConsoleOutputAttribute(console.screen, attribute, console.columns, at, &done);
@@ -180,18 +180,18 @@ void clearRows(uint16_t top, uint16_t bottom, uint8_t attribute) {
 }
 
 void setCursor(uint16_t row, uint16_t column) {
-  using win::console;
+  using platform::windows::console;
   if (console.screen == nullptr) return;
   if (row < 1) row = 1;
   if (row > console.rows) row = console.rows;
   if (column < 1) column = 1;
   if (column > console.columns) column = console.columns;
-  console.cursor = win::cellAt(row, column);
+  console.cursor = platform::windows::cellAt(row, column);
   SetConsoleCursorPosition(console.screen, console.cursor);
 }
 
 void showCursor(bool visible) {
-  using win::console;
+  using platform::windows::console;
   if (console.screen == nullptr) return;
   CONSOLE_CURSOR_INFO info = console.savedCursor;
   if (!console.haveCursor || info.dwSize == 0) info.dwSize = 25;
@@ -200,7 +200,7 @@ void showCursor(bool visible) {
 }
 
 void beep() {
-  using win::console;
+  using platform::windows::console;
   if (console.screen == nullptr) return;
   // The console's own bell; a BEL written there does not move the cursor.
   DWORD done;
@@ -209,7 +209,7 @@ void beep() {
 }
 
 void restoreCursorShape() {
-  win::restoreConsole();
+  platform::windows::restoreConsole();
 }
 
 }  // namespace platform

@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-namespace win {
+namespace platform::windows {
 
 // The console input, or nullptr when standard input is no console.
 HANDLE keyboardHandle();
@@ -31,4 +31,4 @@ ControlKeys takeControlKeys();
 // handler's thread.
 void restoreConsole();
 
-}  // namespace win
+}  // namespace platform::windows

@@ -1,6 +1,6 @@
 #include "platform/windows/windows_errors.h"
 
-namespace win {
+namespace platform::windows {
 
 namespace {
 
@@ -114,4 +114,4 @@ uint16_t lastExtendedError() {
   return extendedError;
 }
 
-}  // namespace win
+}  // namespace platform::windows

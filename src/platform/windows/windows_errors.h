@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/services.h"
+#include "platform/seam/services.h"
 
-namespace win {
+namespace platform::windows {
 
 platform::Result refusal(uint16_t error, uint16_t extended = 0);
 
@@ -22,4 +22,4 @@ bool meansDiskFull(DWORD error);
 // The extended error of the last refusal (function 59h).
 uint16_t lastExtendedError();
 
-}  // namespace win
+}  // namespace platform::windows

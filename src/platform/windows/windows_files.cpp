@@ -7,15 +7,15 @@
 #include <cstring>
 #include <string>
 
-#include "platform/abrupt_end/abrupt_end.h"
-#include "platform/names/short_names.h"
-#include "platform/services.h"
+#include "platform/shared/abrupt_end/abrupt_end.h"
+#include "platform/shared/names/short_names.h"
+#include "platform/seam/services.h"
 #include "platform/windows/fault_hook.h"
 #include "platform/windows/windows_errors.h"
 #include "platform/windows/windows_handles.h"
 #include "platform/windows/windows_paths.h"
 
-namespace win {
+namespace platform::windows {
 
 namespace {
 
@@ -77,7 +77,7 @@ bool isConsoleHandle(HANDLE system) {
   return system != nullptr && system != INVALID_HANDLE_VALUE && GetConsoleMode(system, &mode);
 }
 
-}  // namespace win
+}  // namespace platform::windows
 
 namespace {
 
@@ -91,41 +91,41 @@ DWORD desiredAccess(uint8_t access) {
 
 Result numbered(HANDLE opened) {
   uint16_t handle = 0;
-  if (!win::numberHandle(opened, handle)) {
+  if (!platform::windows::numberHandle(opened, handle)) {
     CloseHandle(opened);
-    return win::refusal(platform::dosTooManyOpenFiles);
+    return platform::windows::refusal(platform::dosTooManyOpenFiles);
   }
   return platform::succeededWith(handle);
 }
 
-Result resolutionRefusal(const win::ResolvedPath& resolved) {
+Result resolutionRefusal(const platform::windows::ResolvedPath& resolved) {
   switch (resolved.status) {
-    case win::Resolution::MissingDirectory:
-      return win::refusal(platform::dosPathNotFound);
-    case win::Resolution::MissingLast:
-      return win::refusal(platform::dosFileNotFound);
-    case win::Resolution::Failed:
-      return win::openFailure(resolved.error);
-    case win::Resolution::Found:
+    case platform::windows::Resolution::MissingDirectory:
+      return platform::windows::refusal(platform::dosPathNotFound);
+    case platform::windows::Resolution::MissingLast:
+      return platform::windows::refusal(platform::dosFileNotFound);
+    case platform::windows::Resolution::Failed:
+      return platform::windows::openFailure(resolved.error);
+    case platform::windows::Resolution::Found:
       break;
   }
-  return win::refusal(platform::dosAccessDenied);
+  return platform::windows::refusal(platform::dosAccessDenied);
 }
 
-Result openExisting(const win::ResolvedPath& resolved, uint8_t access) {
+Result openExisting(const platform::windows::ResolvedPath& resolved, uint8_t access) {
   // A folder is no file, whatever access is asked.
-  if (resolved.directory) return win::refusal(platform::dosAccessDenied);
-  DWORD fault = win::injectedFault(win::FaultPoint::Open);
-  if (fault != 0) return win::openFailure(fault);
+  if (resolved.directory) return platform::windows::refusal(platform::dosAccessDenied);
+  DWORD fault = platform::windows::injectedFault(platform::windows::FaultPoint::Open);
+  if (fault != 0) return platform::windows::openFailure(fault);
   HANDLE opened =
       CreateFileA(resolved.path.c_str(), desiredAccess(access), FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return win::openFailure(GetLastError());
+  if (opened == INVALID_HANDLE_VALUE) return platform::windows::openFailure(GetLastError());
   return numbered(opened);
 }
 
 Result transferFailure(DWORD error, uint16_t handle) {
-  return win::transferFailure(error, win::isDeviceHandle(win::systemHandle(handle)));
+  return platform::windows::transferFailure(error, platform::windows::isDeviceHandle(platform::windows::systemHandle(handle)));
 }
 
 // The identity of the file behind a handle: its volume and its index there.
@@ -161,7 +161,7 @@ namespace platform {
 uint8_t currentDrive() {
   std::string path;
   if (!currentPath(path)) return 2;
-  char letter = names::upperAscii(path[0]);
+  char letter = platform::names::upperAscii(path[0]);
   return letter >= 'A' && letter <= 'Z' ? uint8_t(letter - 'A') : 2;
 }
 
@@ -180,7 +180,7 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
     DWORD length = GetFullPathNameA(relative, sizeof workingDirectory, workingDirectory, nullptr);
     if (length == 0 || length >= sizeof workingDirectory) return noDirectory;
     full.assign(workingDirectory, length);
-    if (full.size() < 3 || names::upperAscii(full[0]) != root[0] || full[1] != ':' ||
+    if (full.size() < 3 || platform::names::upperAscii(full[0]) != root[0] || full[1] != ':' ||
         full[2] != '\\') {
       return noDirectory;
     }
@@ -194,15 +194,15 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
 }
 
 Result deviceInformation(uint16_t handle) {
-  HANDLE system = win::systemHandle(handle);
-  if (system == nullptr || system == INVALID_HANDLE_VALUE) return win::refusal(dosInvalidHandle);
+  HANDLE system = platform::windows::systemHandle(handle);
+  if (system == nullptr || system == INVALID_HANDLE_VALUE) return platform::windows::refusal(dosInvalidHandle);
   DWORD type = GetFileType(system);
   if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
-    return win::refusal(dosInvalidHandle);
+    return platform::windows::refusal(dosInvalidHandle);
   }
   if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
     uint16_t info = deviceIsCharacter;
-    if (win::isConsoleHandle(system)) info |= deviceIsConsoleInput | deviceIsConsoleOutput;
+    if (platform::windows::isConsoleHandle(system)) info |= deviceIsConsoleInput | deviceIsConsoleOutput;
     return platform::succeededWith(info);
   }
   return platform::succeededWith(currentDrive());
@@ -213,14 +213,14 @@ Result setRawMode(uint16_t) {
 }
 
 uint16_t extendedError() {
-  return win::lastExtendedError();
+  return platform::windows::lastExtendedError();
 }
 
 bool sameFile(uint16_t handle, const char* path) {
-  win::ResolvedPath resolved = win::resolveDosPath(path, false);
-  if (resolved.status != win::Resolution::Found || resolved.directory) return false;
+  platform::windows::ResolvedPath resolved = platform::windows::resolveDosPath(path, false);
+  if (resolved.status != platform::windows::Resolution::Found || resolved.directory) return false;
   platform::FileIdentity open;
-  if (!identityOf(win::systemHandle(handle), open)) return false;
+  if (!identityOf(platform::windows::systemHandle(handle), open)) return false;
   HANDLE named =
       CreateFileA(resolved.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -234,24 +234,24 @@ bool sameFile(uint16_t handle, const char* path) {
 bool sameOpenFile(uint16_t handle, uint16_t other) {
   platform::FileIdentity a;
   platform::FileIdentity b;
-  return identityOf(win::systemHandle(handle), a) && identityOf(win::systemHandle(other), b) &&
+  return identityOf(platform::windows::systemHandle(handle), a) && identityOf(platform::windows::systemHandle(other), b) &&
          sameIdentity(a, b);
 }
 
 Result openFile(const char* path, uint8_t access, platform::OpenIntent intent) {
-  win::ResolvedPath resolved =
-      win::resolveDosPath(path, intent == platform::OpenIntent::ReadExisting);
-  if (resolved.status != win::Resolution::Found) return resolutionRefusal(resolved);
+  platform::windows::ResolvedPath resolved =
+      platform::windows::resolveDosPath(path, intent == platform::OpenIntent::ReadExisting);
+  if (resolved.status != platform::windows::Resolution::Found) return resolutionRefusal(resolved);
   return openExisting(resolved, access);
 }
 
 Result createFile(const char* path) {
-  win::ResolvedPath resolved = win::resolveDosPath(path, false);
+  platform::windows::ResolvedPath resolved = platform::windows::resolveDosPath(path, false);
   // Made meanwhile by someone else: never truncated, just opened.
-  if (resolved.status == win::Resolution::Found) return openExisting(resolved, 0);
-  if (resolved.status != win::Resolution::MissingLast) return resolutionRefusal(resolved);
-  DWORD fault = win::injectedFault(win::FaultPoint::Create);
-  if (fault != 0) return win::openFailure(fault);
+  if (resolved.status == platform::windows::Resolution::Found) return openExisting(resolved, 0);
+  if (resolved.status != platform::windows::Resolution::MissingLast) return resolutionRefusal(resolved);
+  DWORD fault = platform::windows::injectedFault(platform::windows::FaultPoint::Create);
+  if (fault != 0) return platform::windows::openFailure(fault);
   HANDLE created = CreateFileA(resolved.path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -262,29 +262,29 @@ Result createFile(const char* path) {
     return openExisting(resolved, 0);
   }
   // A missing folder on the way is "path not found", as DOS says.
-  if (error == ERROR_FILE_NOT_FOUND) return win::refusal(platform::dosPathNotFound);
-  return win::openFailure(error);
+  if (error == ERROR_FILE_NOT_FOUND) return platform::windows::refusal(platform::dosPathNotFound);
+  return platform::windows::openFailure(error);
 }
 
 Result closeFile(uint16_t handle) {
-  HANDLE system = win::systemHandle(handle);
-  if (handle < 5 || system == INVALID_HANDLE_VALUE) return win::refusal(platform::dosInvalidHandle);
-  bool character = win::isDeviceHandle(system);
-  abrupt::forgetCut(handle);
-  win::releaseHandle(handle);
-  DWORD fault = win::injectedFault(win::FaultPoint::Close);
+  HANDLE system = platform::windows::systemHandle(handle);
+  if (handle < 5 || system == INVALID_HANDLE_VALUE) return platform::windows::refusal(platform::dosInvalidHandle);
+  bool character = platform::windows::isDeviceHandle(system);
+  platform::abrupt_end::forgetCut(handle);
+  platform::windows::releaseHandle(handle);
+  DWORD fault = platform::windows::injectedFault(platform::windows::FaultPoint::Close);
   if (!CloseHandle(system) || fault != 0) {
-    return win::transferFailure(fault != 0 ? fault : GetLastError(), character);
+    return platform::windows::transferFailure(fault != 0 ? fault : GetLastError(), character);
   }
   return platform::succeededWith(0);
 }
 
 Result movePointer(uint16_t handle, int32_t offset) {
-  DWORD fault = win::injectedFault(win::FaultPoint::Seek);
+  DWORD fault = platform::windows::injectedFault(platform::windows::FaultPoint::Seek);
   if (fault != 0) return transferFailure(fault, handle);
-  if (offset < 0) return win::refusal(1);
+  if (offset < 0) return platform::windows::refusal(1);
   LONG high = 0;
-  DWORD moved = SetFilePointer(win::systemHandle(handle), LONG(offset), &high, FILE_BEGIN);
+  DWORD moved = SetFilePointer(platform::windows::systemHandle(handle), LONG(offset), &high, FILE_BEGIN);
   if (moved == INVALID_SET_FILE_POINTER) {
     DWORD error = GetLastError();
     if (error != NO_ERROR) return transferFailure(error, handle);
@@ -293,11 +293,11 @@ Result movePointer(uint16_t handle, int32_t offset) {
 }
 
 Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& got) {
-  HANDLE system = win::systemHandle(handle);
-  bool device = win::isDeviceHandle(system);
+  HANDLE system = platform::windows::systemHandle(handle);
+  bool device = platform::windows::isDeviceHandle(system);
   got = 0;
   while (got < count) {
-    DWORD fault = win::injectedFault(win::FaultPoint::Read);
+    DWORD fault = platform::windows::injectedFault(platform::windows::FaultPoint::Read);
     if (fault != 0) return transferFailure(fault, handle);
     DWORD n = 0;
     if (!ReadFile(system, bytes + got, DWORD(count - got), &n, nullptr)) {
@@ -322,22 +322,22 @@ Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
-  HANDLE system = win::systemHandle(handle);
+  HANDLE system = platform::windows::systemHandle(handle);
   if (count == 0) {
-    if (win::isDeviceHandle(system)) return platform::succeededWith(0);
-    DWORD fault = win::injectedFault(win::FaultPoint::Cut);
+    if (platform::windows::isDeviceHandle(system)) return platform::succeededWith(0);
+    DWORD fault = platform::windows::injectedFault(platform::windows::FaultPoint::Cut);
     if (fault != 0) return transferFailure(fault, handle);
     if (!SetEndOfFile(system)) return transferFailure(GetLastError(), handle);
     return platform::succeededWith(0);
   }
   uint16_t written = 0;
   while (written < count) {
-    DWORD fault = win::injectedFault(win::FaultPoint::Write);
+    DWORD fault = platform::windows::injectedFault(platform::windows::FaultPoint::Write);
     DWORD n = 0;
     if (fault != 0 || !WriteFile(system, bytes + written, DWORD(count - written), &n, nullptr)) {
       DWORD error = fault != 0 ? fault : GetLastError();
       // A full disk is a short write: DOS says so by count.
-      if (win::meansDiskFull(error)) break;
+      if (platform::windows::meansDiskFull(error)) break;
       return transferFailure(error, handle);
     }
     if (n == 0) break;
@@ -347,7 +347,7 @@ Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
 }
 
 bool fileIdentity(uint16_t handle, FileIdentity& identity) {
-  return identityOf(win::systemHandle(handle), identity);
+  return identityOf(platform::windows::systemHandle(handle), identity);
 }
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace win {
+namespace platform::windows {
 
 // The Win32 handle behind handle, or INVALID_HANDLE_VALUE.
 HANDLE systemHandle(uint16_t handle);
@@ -19,4 +19,4 @@ bool isDeviceHandle(HANDLE system);
 // Whether the handle is a console buffer (GetConsoleMode answers).
 bool isConsoleHandle(HANDLE system);
 
-}  // namespace win
+}  // namespace platform::windows

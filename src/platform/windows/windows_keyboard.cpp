@@ -3,29 +3,29 @@
 // event; nothing spins.
 #include <windows.h>
 
-#include "platform/keystrokes/keystroke_buffer.h"
-#include "platform/services.h"
+#include "platform/shared/keystroke_buffer/keystroke_buffer.h"
+#include "platform/seam/services.h"
 #include "platform/windows/key_events.h"
 #include "platform/windows/windows_console.h"
 
-static_assert(winkeys::shiftPressed == SHIFT_PRESSED &&
-              winkeys::leftAltPressed == LEFT_ALT_PRESSED &&
-              winkeys::rightCtrlPressed == RIGHT_CTRL_PRESSED && winkeys::vkMenu == VK_MENU &&
-              winkeys::vkNumLock == VK_NUMLOCK && winkeys::vkRightMenu == VK_RMENU &&
-              winkeys::vkBack == VK_BACK && winkeys::vkTab == VK_TAB &&
-              winkeys::vkReturn == VK_RETURN && winkeys::vkEscape == VK_ESCAPE &&
-              winkeys::vkSpace == VK_SPACE);
+static_assert(platform::windows::shiftPressed == SHIFT_PRESSED &&
+              platform::windows::leftAltPressed == LEFT_ALT_PRESSED &&
+              platform::windows::rightCtrlPressed == RIGHT_CTRL_PRESSED && platform::windows::vkMenu == VK_MENU &&
+              platform::windows::vkNumLock == VK_NUMLOCK && platform::windows::vkRightMenu == VK_RMENU &&
+              platform::windows::vkBack == VK_BACK && platform::windows::vkTab == VK_TAB &&
+              platform::windows::vkReturn == VK_RETURN && platform::windows::vkEscape == VK_ESCAPE &&
+              platform::windows::vkSpace == VK_SPACE);
 
 namespace {
 
 constexpr uint16_t ctrlBreakKeystroke = 0x0000;
 constexpr uint16_t ctrlCKeystroke = 0x2E03;
-keystrokes::KeystrokeBuffer typed;
+platform::keystrokes::KeystrokeBuffer typed;
 
 // Takes every event the console holds, without waiting, then the control
 // keys the handler saw: they came after the keys typed before them.
 void pump() {
-  HANDLE keyboard = win::keyboardHandle();
+  HANDLE keyboard = platform::windows::keyboardHandle();
   for (;;) {
     DWORD waiting = 0;
     if (keyboard == nullptr || !GetNumberOfConsoleInputEvents(keyboard, &waiting) || waiting == 0) {
@@ -36,25 +36,25 @@ void pump() {
     if (!ReadConsoleInputW(keyboard, &record, 1, &read) || read == 0) break;
     if (record.EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    winkeys::KeyEvent event = {key.bKeyDown != FALSE, key.wVirtualKeyCode, key.wVirtualScanCode,
+    platform::windows::KeyEvent event = {key.bKeyDown != FALSE, key.wVirtualKeyCode, key.wVirtualScanCode,
                                uint16_t(key.uChar.UnicodeChar), key.dwControlKeyState};
     uint16_t keystroke = 0;
-    if (!winkeys::keystrokeOf(event, keystroke)) continue;
+    if (!platform::windows::keystrokeOf(event, keystroke)) continue;
     // A held key repeats as the BIOS would repeat it.
     for (WORD n = key.wRepeatCount == 0 ? 1 : key.wRepeatCount; n > 0; --n)
-      keystrokes::push(typed, keystroke);
+      platform::keystrokes::push(typed, keystroke);
   }
-  win::ControlKeys control = win::takeControlKeys();
+  platform::windows::ControlKeys control = platform::windows::takeControlKeys();
   for (; control.ctrlC > 0; --control.ctrlC)
-    keystrokes::push(typed, ctrlCKeystroke);
+    platform::keystrokes::push(typed, ctrlCKeystroke);
   for (; control.ctrlBreak > 0; --control.ctrlBreak)
-    keystrokes::push(typed, ctrlBreakKeystroke);
+    platform::keystrokes::push(typed, ctrlBreakKeystroke);
 }
 
 void waitForAny() {
   pump();
   while (typed.length == 0) {
-    HANDLE handles[2] = {win::breakEvent(), win::keyboardHandle()};
+    HANDLE handles[2] = {platform::windows::breakEvent(), platform::windows::keyboardHandle()};
     WaitForMultipleObjects(handles[1] != nullptr ? 2 : 1, handles, FALSE, INFINITE);
     pump();
   }
@@ -70,20 +70,20 @@ bool keystrokeWaiting() {
 }
 
 uint16_t readKeystroke() {
-  if (win::keyboardHandle() == nullptr) return 0x1C0D;  // no keyboard: Enter
+  if (platform::windows::keyboardHandle() == nullptr) return 0x1C0D;  // no keyboard: Enter
   waitForAny();
-  return keystrokes::pop(typed);
+  return platform::keystrokes::pop(typed);
 }
 
 void awaitKeystroke() {
-  if (win::keyboardHandle() == nullptr) return;
+  if (platform::windows::keyboardHandle() == nullptr) return;
   waitForAny();
 }
 
 void flushKeyboard() {
-  if (win::keyboardHandle() != nullptr) FlushConsoleInputBuffer(win::keyboardHandle());
-  win::takeControlKeys();
-  keystrokes::clear(typed);
+  if (platform::windows::keyboardHandle() != nullptr) FlushConsoleInputBuffer(platform::windows::keyboardHandle());
+  platform::windows::takeControlKeys();
+  platform::keystrokes::clear(typed);
 }
 
 void readKeyWithoutEcho() {

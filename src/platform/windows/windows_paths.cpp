@@ -1,9 +1,9 @@
 #include "platform/windows/windows_paths.h"
 
-#include "platform/names/short_names.h"
+#include "platform/shared/names/short_names.h"
 #include "platform/windows/fault_hook.h"
 
-namespace win {
+namespace platform::windows {
 
 namespace {
 
@@ -16,7 +16,7 @@ std::string join(const std::string& folder, std::string_view name) {
 
 enum class Lookup { Found, Missing, Failed };
 
-names::ComponentMatch match;
+platform::names::ComponentMatch match;
 
 // Lists folder and finds the entry that component names.
 Lookup findEntry(const std::string& folder, std::string_view component, bool allowShortForm,
@@ -32,13 +32,13 @@ Lookup findEntry(const std::string& folder, std::string_view component, bool all
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return Lookup::Missing;
     return Lookup::Failed;
   }
-  names::startMatch(match, component, allowShortForm);
+  platform::names::startMatch(match, component, allowShortForm);
   do {
-    names::offerEntry(match, data.cFileName);
+    platform::names::offerEntry(match, data.cFileName);
   } while (FindNextFileA(find, &data));
   FindClose(find);
   std::string_view found;
-  if (!names::matchedEntry(match, found)) return Lookup::Missing;
+  if (!platform::names::matchedEntry(match, found)) return Lookup::Missing;
   entry.assign(found);
   return Lookup::Found;
 }
@@ -49,7 +49,7 @@ ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast) {
   if (dosPath.size() < 3 || dosPath[1] != ':' || dosPath[2] != '\\') {
     return {Resolution::Failed, ERROR_INVALID_DRIVE, false, {}};
   }
-  std::string current = {names::upperAscii(dosPath[0]), ':', '\\'};
+  std::string current = {platform::names::upperAscii(dosPath[0]), ':', '\\'};
   if (GetDriveTypeA(current.c_str()) == DRIVE_NO_ROOT_DIR) {
     return {Resolution::Failed, ERROR_INVALID_DRIVE, false, {}};
   }
@@ -80,4 +80,4 @@ ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast) {
   return {Resolution::Found, 0, directory, current};
 }
 
-}  // namespace win
+}  // namespace platform::windows

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace win {
+namespace platform::windows {
 
 enum class Resolution {
   Found,             // path names an existing entry
@@ -28,4 +28,4 @@ struct ResolvedPath {
 // shortFormsForLast: whether the last component may match by short form.
 ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast);
 
-}  // namespace win
+}  // namespace platform::windows

@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-#include "platform/abrupt_end/abrupt_end.h"
-#include "platform/glyphs/cp437.h"
-#include "platform/services.h"
+#include "platform/shared/abrupt_end/abrupt_end.h"
+#include "platform/shared/glyphs/cp437.h"
+#include "platform/seam/services.h"
 #include "platform/windows/windows_console.h"
 #include "platform/windows/windows_handles.h"
 
@@ -24,7 +24,7 @@ void appendTail(uint8_t byte) {
 
 void appendTailCharacter(wchar_t c) {
   uint8_t byte = 0;
-  appendTail(glyphs::characterOf(uint16_t(c), byte) ? byte : uint8_t('?'));
+  appendTail(platform::glyphs::characterOf(uint16_t(c), byte) ? byte : uint8_t('?'));
 }
 
 bool isBlank(wchar_t c) {
@@ -90,24 +90,24 @@ UINT savedErrorMode = 0;
 BOOL WINAPI controlHandler(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
-      win::noteControlKey(false);
+      platform::windows::noteControlKey(false);
       return TRUE;
     case CTRL_BREAK_EVENT:
-      if (win::keyboardHandle() != nullptr) {
-        win::noteControlKey(true);
+      if (platform::windows::keyboardHandle() != nullptr) {
+        platform::windows::noteControlKey(true);
         return TRUE;
       }
       [[fallthrough]];
     default:
-      abrupt::settleFiles();
-      win::restoreConsole();
+      platform::abrupt_end::settleFiles();
+      platform::windows::restoreConsole();
       return FALSE;
   }
 }
 
 }  // namespace
 
-namespace win {
+namespace platform::windows {
 
 void prepareProcess() {
   SetFileApisToOEM();
@@ -115,7 +115,7 @@ void prepareProcess() {
   SetConsoleCtrlHandler(controlHandler, TRUE);
 }
 
-}  // namespace win
+}  // namespace platform::windows
 
 namespace platform {
 
@@ -129,7 +129,7 @@ void restoreCriticalErrorHandler() {
   SetErrorMode(savedErrorMode);
 }
 [[noreturn]] void endProcess(uint8_t status) {
-  win::restoreConsole();
+  platform::windows::restoreConsole();
   ExitProcess(status);
 }
 

@@ -178,20 +178,20 @@ char hexOf(unsigned v) {
 }
 
 [[noreturn]] void endWith(uint8_t status) {
-  dos::dosCall(uint16_t(0x4C00 | status));
+  platform::dos::dosCall(uint16_t(0x4C00 | status));
   for (;;) {
   }
 }
 
 [[noreturn]] void report(const char* path) {
   char text[] = "answers=FE FE FE FE break=0\r\n";
-  bool present = dos::peekWord(textMemory, faultStatus) == faultMagic;
+  bool present = platform::dos::peekWord(textMemory, faultStatus) == faultMagic;
   for (unsigned i = 0; i < faultCount; ++i) {
-    uint8_t answer = present ? dos::peekByte(textMemory, uint16_t(faultStatus + 2 + i)) : 0xFE;
+    uint8_t answer = present ? platform::dos::peekByte(textMemory, uint16_t(faultStatus + 2 + i)) : 0xFE;
     text[8 + 3 * i] = hexOf(answer >> 4);
     text[9 + 3 * i] = hexOf(answer);
   }
-  text[26] = char('0' + (dos::dosCall(0x3300).dx & 1));
+  text[26] = char('0' + (platform::dos::dosCall(0x3300).dx & 1));
   if (!tools::writeWholeFile(path, reinterpret_cast<const uint8_t*>(text), sizeof text - 1)) {
     tools::fail("FAULTS: cannot write the report\r\n", 1);
   }
@@ -210,9 +210,9 @@ extern "C" [[noreturn]] void programEntry() {
     report(word);
   }
   if (word[0] == '/' && (word[1] == 'B' || word[1] == 'b')) {
-    dos::Registers set = dos::registersFor(0x3301);
+    platform::dos::Registers set = platform::dos::registersFor(0x3301);
     set.dx = word[2] == '1' ? 1 : 0;
-    dos::callInterrupt21(&set);
+    platform::dos::callInterrupt21(&set);
     endWith(0);
   }
 
@@ -243,9 +243,9 @@ extern "C" [[noreturn]] void programEntry() {
       entry[6] = 0xFE;
     }
   }
-  dos::pokeWord(textMemory, faultStatus, faultMagic);
+  platform::dos::pokeWord(textMemory, faultStatus, faultMagic);
   for (unsigned i = 0; i < faultCount; i += 2)
-    dos::pokeWord(textMemory, uint16_t(faultStatus + 2 + i), 0xFEFE);
+    platform::dos::pokeWord(textMemory, uint16_t(faultStatus + 2 + i), 0xFEFE);
 
   tools::hookAndStayResident(0x21, reinterpret_cast<const void*>(faultHook), faultOldVector);
 }

@@ -142,16 +142,16 @@ constexpr uint16_t maxWords = 1024;
 uint16_t script[maxWords];
 
 void putKey(uint16_t key) {
-  dos::Registers r = dos::registersFor(0x0500);
+  platform::dos::Registers r = platform::dos::registersFor(0x0500);
   r.cx = key;
-  dos::callInterrupt16(&r);
+  platform::dos::callInterrupt16(&r);
   if ((r.ax & 0xFF) != 0) tools::fail("KEYS: the keyboard buffer is full\r\n", 1);
 }
 
 void writeStatus() {
-  dos::pokeWord(tools::textMemory, tools::feederStatus, tools::feederMagic);
-  dos::pokeWord(tools::textMemory, uint16_t(tools::feederStatus + 2), feederDelivered);
-  dos::pokeWord(tools::textMemory, uint16_t(tools::feederStatus + 4), feederTotal);
+  platform::dos::pokeWord(tools::textMemory, tools::feederStatus, tools::feederMagic);
+  platform::dos::pokeWord(tools::textMemory, uint16_t(tools::feederStatus + 2), feederDelivered);
+  platform::dos::pokeWord(tools::textMemory, uint16_t(tools::feederStatus + 4), feederTotal);
 }
 
 }  // namespace
@@ -167,13 +167,13 @@ extern "C" [[noreturn]] void programEntry() {
   for (; i < words && script[i] != laterKeys; ++i)
     putKey(script[i]);
   if (i + 1 >= words) {
-    dos::dosCall(0x4C00);
+    platform::dos::dosCall(0x4C00);
     for (;;) {
     }
   }
 
-  feederNext = dos::offsetOf(&script[i + 1]);
-  feederEnd = dos::offsetOf(&script[words]);
+  feederNext = platform::dos::offsetOf(&script[i + 1]);
+  feederEnd = platform::dos::offsetOf(&script[words]);
   for (uint16_t k = uint16_t(i + 1); k < words; ++k) {
     if (script[k] != snapshotWord) ++feederTotal;
   }

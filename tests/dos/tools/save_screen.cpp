@@ -29,8 +29,8 @@ extern "C" [[noreturn]] void programEntry() {
   uint8_t page = uint8_t(pageWord[0] - '0');
   if (page > 7) fail("SCREEN: the page is 0 to 7\r\n", 2);
 
-  uint16_t columns = dos::peekWord(biosData, biosColumns);
-  uint16_t rows = uint16_t(dos::peekByte(biosData, biosLastRow) + 1);
+  uint16_t columns = platform::dos::peekWord(biosData, biosColumns);
+  uint16_t rows = uint16_t(platform::dos::peekByte(biosData, biosLastRow) + 1);
   if (rows == 1) rows = 25;
   if (uint32_t(columns) * rows > maxCells) fail("SCREEN: the screen is too large\r\n", 3);
 
@@ -38,17 +38,17 @@ extern "C" [[noreturn]] void programEntry() {
   uint16_t position;
   uint16_t shape;
   if (page == 0) {
-    uint8_t active = dos::peekByte(biosData, biosActivePage);
-    cells = dos::peekWord(biosData, biosPageStart);
-    position = dos::peekWord(biosData, uint16_t(biosCursorPositions + 2 * active));
+    uint8_t active = platform::dos::peekByte(biosData, biosActivePage);
+    cells = platform::dos::peekWord(biosData, biosPageStart);
+    position = platform::dos::peekWord(biosData, uint16_t(biosCursorPositions + 2 * active));
     position = uint16_t(position + 0x0101);
-    shape = dos::peekWord(biosData, biosCursorShape);
+    shape = platform::dos::peekWord(biosData, biosCursorShape);
   } else {
     cells = uint16_t(page * pageBytes);
     uint16_t info = uint16_t(cells + snapshotInfo);
-    bool taken = dos::peekWord(textMemory, info) == snapshotMagic;
-    position = taken ? uint16_t(dos::peekWord(textMemory, uint16_t(info + 2)) + 0x0101) : 0;
-    shape = taken ? dos::peekWord(textMemory, uint16_t(info + 4)) : 0;
+    bool taken = platform::dos::peekWord(textMemory, info) == snapshotMagic;
+    position = taken ? uint16_t(platform::dos::peekWord(textMemory, uint16_t(info + 2)) + 0x0101) : 0;
+    shape = taken ? platform::dos::peekWord(textMemory, uint16_t(info + 4)) : 0;
   }
 
   uint16_t n = 0;
@@ -67,28 +67,28 @@ extern "C" [[noreturn]] void programEntry() {
   put(uint8_t(position));
   putWord(shape);
 
-  uint16_t head = dos::peekWord(biosData, biosKeyboardHead);
-  uint16_t tail = dos::peekWord(biosData, biosKeyboardTail);
-  uint16_t start = dos::peekWord(biosData, biosKeyboardStart);
-  uint16_t end = dos::peekWord(biosData, biosKeyboardEnd);
+  uint16_t head = platform::dos::peekWord(biosData, biosKeyboardHead);
+  uint16_t tail = platform::dos::peekWord(biosData, biosKeyboardTail);
+  uint16_t start = platform::dos::peekWord(biosData, biosKeyboardStart);
+  uint16_t end = platform::dos::peekWord(biosData, biosKeyboardEnd);
   uint16_t countAt = n;
   put(0);
   while (head != tail && output[countAt] < 16) {
-    putWord(dos::peekWord(biosData, head));
+    putWord(platform::dos::peekWord(biosData, head));
     ++output[countAt];
     head = uint16_t(head + 2);
     if (head >= end) head = start;
   }
 
-  bool feeder = dos::peekWord(textMemory, feederStatus) == feederMagic;
-  putWord(feeder ? dos::peekWord(textMemory, uint16_t(feederStatus + 2)) : 0);
-  putWord(feeder ? dos::peekWord(textMemory, uint16_t(feederStatus + 4)) : 0);
-  put(uint8_t(dos::dosCall(0x0B00).ax));
+  bool feeder = platform::dos::peekWord(textMemory, feederStatus) == feederMagic;
+  putWord(feeder ? platform::dos::peekWord(textMemory, uint16_t(feederStatus + 2)) : 0);
+  putWord(feeder ? platform::dos::peekWord(textMemory, uint16_t(feederStatus + 4)) : 0);
+  put(uint8_t(platform::dos::dosCall(0x0B00).ax));
 
   for (uint16_t i = 0; i < columns * rows; ++i)
-    putWord(dos::peekWord(textMemory, uint16_t(cells + 2 * i)));
+    putWord(platform::dos::peekWord(textMemory, uint16_t(cells + 2 * i)));
   if (!writeWholeFile(path, output, n)) fail("SCREEN: cannot write the file\r\n", 1);
-  dos::dosCall(0x4C00);
+  platform::dos::dosCall(0x4C00);
   for (;;) {
   }
 }

@@ -7,17 +7,17 @@ extern char __bss_end[];
 namespace tools {
 
 bool tailWord(unsigned n, char* word, uint16_t capacity) {
-  uint16_t segment = dos::programSegment();
-  uint8_t length = dos::peekByte(segment, 0x80);
+  uint16_t segment = platform::dos::programSegment();
+  uint8_t length = platform::dos::peekByte(segment, 0x80);
   uint16_t at = 0x81;
   uint16_t end = uint16_t(0x81 + length);
   for (unsigned index = 0;; ++index) {
-    while (at < end && dos::peekByte(segment, at) == ' ')
+    while (at < end && platform::dos::peekByte(segment, at) == ' ')
       ++at;
     if (at >= end) return false;
     uint16_t used = 0;
-    while (at < end && dos::peekByte(segment, at) != ' ') {
-      uint8_t c = dos::peekByte(segment, at++);
+    while (at < end && platform::dos::peekByte(segment, at) != ' ') {
+      uint8_t c = platform::dos::peekByte(segment, at++);
       if (index == n && used + 1 < capacity) word[used++] = char(c);
     }
     if (index == n) {
@@ -28,59 +28,59 @@ bool tailWord(unsigned n, char* word, uint16_t capacity) {
 }
 
 int32_t readWholeFile(const char* path, uint8_t* bytes, uint16_t capacity) {
-  dos::Registers open = dos::registersFor(0x3D00);
-  open.dx = dos::offsetOf(path);
-  dos::callInterrupt21(&open);
-  if (dos::carrySet(open)) return -1;
-  dos::Registers read = dos::registersFor(0x3F00);
+  platform::dos::Registers open = platform::dos::registersFor(0x3D00);
+  open.dx = platform::dos::offsetOf(path);
+  platform::dos::callInterrupt21(&open);
+  if (platform::dos::carrySet(open)) return -1;
+  platform::dos::Registers read = platform::dos::registersFor(0x3F00);
   read.bx = open.ax;
   read.cx = capacity;
-  read.dx = dos::offsetOf(bytes);
-  dos::callInterrupt21(&read);
-  dos::Registers close = dos::registersFor(0x3E00);
+  read.dx = platform::dos::offsetOf(bytes);
+  platform::dos::callInterrupt21(&read);
+  platform::dos::Registers close = platform::dos::registersFor(0x3E00);
   close.bx = open.ax;
-  dos::callInterrupt21(&close);
-  return dos::carrySet(read) ? -1 : int32_t(read.ax);
+  platform::dos::callInterrupt21(&close);
+  return platform::dos::carrySet(read) ? -1 : int32_t(read.ax);
 }
 
 bool writeWholeFile(const char* path, const uint8_t* bytes, uint16_t count) {
-  dos::Registers create = dos::registersFor(0x3C00);
-  create.dx = dos::offsetOf(path);
-  dos::callInterrupt21(&create);
-  if (dos::carrySet(create)) return false;
-  dos::Registers write = dos::registersFor(0x4000);
+  platform::dos::Registers create = platform::dos::registersFor(0x3C00);
+  create.dx = platform::dos::offsetOf(path);
+  platform::dos::callInterrupt21(&create);
+  if (platform::dos::carrySet(create)) return false;
+  platform::dos::Registers write = platform::dos::registersFor(0x4000);
   write.bx = create.ax;
   write.cx = count;
-  write.dx = dos::offsetOf(bytes);
-  dos::callInterrupt21(&write);
-  dos::Registers close = dos::registersFor(0x3E00);
+  write.dx = platform::dos::offsetOf(bytes);
+  platform::dos::callInterrupt21(&write);
+  platform::dos::Registers close = platform::dos::registersFor(0x3E00);
   close.bx = create.ax;
-  dos::callInterrupt21(&close);
-  return !dos::carrySet(write) && write.ax == count;
+  platform::dos::callInterrupt21(&close);
+  return !platform::dos::carrySet(write) && write.ax == count;
 }
 
 [[noreturn]] void hookAndStayResident(uint8_t vector, const void* handler, uint16_t* oldVector) {
-  dos::Registers old = dos::dosCall(uint16_t(0x3500 | vector));
+  platform::dos::Registers old = platform::dos::dosCall(uint16_t(0x3500 | vector));
   oldVector[0] = old.bx;
   oldVector[1] = old.es;
-  dos::Registers hook = dos::registersFor(uint16_t(0x2500 | vector));
-  hook.dx = dos::offsetOf(handler);
-  dos::callInterrupt21(&hook);
+  platform::dos::Registers hook = platform::dos::registersFor(uint16_t(0x2500 | vector));
+  hook.dx = platform::dos::offsetOf(handler);
+  platform::dos::callInterrupt21(&hook);
 
-  dos::Registers keep = dos::registersFor(0x3100);
-  keep.dx = uint16_t((dos::offsetOf(__bss_end) + 15) / 16);
-  dos::callInterrupt21(&keep);
+  platform::dos::Registers keep = platform::dos::registersFor(0x3100);
+  keep.dx = uint16_t((platform::dos::offsetOf(__bss_end) + 15) / 16);
+  platform::dos::callInterrupt21(&keep);
   for (;;) {
   }
 }
 
 [[noreturn]] void fail(const char* message, uint8_t status) {
   for (const char* c = message; *c != 0; ++c) {
-    dos::Registers out = dos::registersFor(0x0200);
+    platform::dos::Registers out = platform::dos::registersFor(0x0200);
     out.dx = uint8_t(*c);
-    dos::callInterrupt21(&out);
+    platform::dos::callInterrupt21(&out);
   }
-  dos::dosCall(uint16_t(0x4C00 | status));
+  platform::dos::dosCall(uint16_t(0x4C00 | status));
   for (;;) {
   }
 }
