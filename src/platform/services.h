@@ -62,7 +62,7 @@ struct DeviceFailure {
 
 // The answer of a file service: a value (handle, byte count, device
 // information) when error is 0 and no device failure happened.
-struct Result {
+struct [[nodiscard]] Result {
   uint16_t value;
   uint16_t error;
   DeviceFailure failure;
@@ -91,7 +91,7 @@ inline constexpr uint8_t accessReadWrite = 2;
 // Short forms of long host names are trusted only for files that are read.
 enum class OpenIntent : uint8_t { ReadExisting, MayCreate };
 
-struct DosVersion {
+struct [[nodiscard]] DosVersion {
   uint8_t major;
   uint8_t minor;
 };
@@ -174,7 +174,7 @@ void readKeyWithoutEcho();
 void keyPromptPause();
 
 // --- BIOS video (INT 10h and the text-mode memory); rows and columns from 1 ---
-struct VideoState {
+struct [[nodiscard]] VideoState {
   uint16_t columns;
   uint16_t rows;
   uint16_t cursorRow;
