@@ -307,8 +307,8 @@ TEST(WriteBuffer, TheCopyWritesItsPictureOutBeforeItReturns) {
   EXPECT_FALSE(runCore([&] {
     openChannel(name("IN.PET"), 1, MissingFile::Refuse);
     openChannel(name("OUT.BMP"), 2);
-    Text buffer, header;
-    setText(buffer, " ");
+    Text header;
+    uint8_t buffer = ' ';
     makeBitmapHeader(header);
     ASSERT_EQ(findFirstMarker(1, buffer), ScanResult::Found);
     EXPECT_EQ(writePicture(1, 2, header, buffer), CopyResult::InputEnded);
