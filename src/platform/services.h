@@ -117,6 +117,8 @@ void diskReset();
 // Copies the command tail (the bytes at offset 81h of the program segment
 // prefix, as many as its length byte says) and returns how many there are.
 uint8_t commandTail(uint8_t* bytes, uint8_t capacity);
+// The carriage return with which DOS ends the command tail.
+inline constexpr uint8_t commandTailEnd = 0x0D;
 
 // --- Files (INT 21h functions 19h, 47h, 3Dh, 3Ch, 3Eh, 42h, 3Fh, 40h, 44h, 59h) ---
 // Each call goes straight to the operating system, with the meaning of the
