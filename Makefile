@@ -14,6 +14,7 @@
 #   make dist       the release packages in dist/, with SHA256SUMS
 #   make dist-check each package tested as installed; two builds compared
 #   make mutants    the block scan's tests against each planted fault of tests/scan_mutants.txt
+#   make format-check  fails naming each source of src/ and tests/ that clang-format would change
 BUILD ?= build
 CMAKE_FLAGS ?=
 ifeq ($(WERROR),1)
@@ -31,7 +32,7 @@ WEB_BUILD ?= build-web
 STAMP = $(BUILD)/.configured-with
 
 .PHONY: all configure deps run test bench install dos dos-bench windows web sanitize fuzz \
-  mutants dist dist-check clean
+  mutants dist dist-check format-check clean
 
 all: configure
 	cmake --build $(BUILD) --target wexaimgr -j $(JOBS)
@@ -161,6 +162,12 @@ dist-check: all dist
 mutants:
 	@tools/install-deps test
 	JOBS=$(JOBS) python3 tools/mutants.py
+
+# clang-format 14 over src/ and tests/ with the repo's .clang-format; fails
+# naming each file it would change. make test runs it too (format_check).
+format-check:
+	@python3 tools/check_format.py; status=$$?; \
+	if [ $$status = 77 ]; then exit 1; fi; exit $$status
 
 clean:
 	rm -rf $(BUILD) $(DOS_BUILD) $(WIN_BUILD) $(WEB_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) build-dist \

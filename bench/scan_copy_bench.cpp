@@ -66,8 +66,7 @@ void firstScan(benchmark::State& state) {
   setUpWorld(input, plain);
   for (auto _ : state) {
     runCore([&] {
-      Text buffer;
-      setText(buffer, " ");
+      uint8_t buffer = ' ';
       openChannel(name("IN.PET"), 1, MissingFile::Refuse);
       benchmark::DoNotOptimize(findFirstMarker(1, buffer));
       closeChannel(1);
@@ -94,8 +93,8 @@ void pictureCopy(benchmark::State& state) {
   setUpWorld(input, plain);
   for (auto _ : state) {
     runCore([&] {
-      Text buffer, header;
-      setText(buffer, " ");
+      Text header;
+      uint8_t buffer = ' ';
       makeBitmapHeader(header);
       openChannel(name("IN.PET"), 1, MissingFile::Refuse);
       openChannel(name("OUT.BMP"), 2);

@@ -48,10 +48,9 @@ ScanRun scan(const Bytes& input, bool next, int skip = 0) {
   ScanRun run{};
   auto ended = runCore([&] {
     openChannel(name("IN.PET"), 1, MissingFile::Refuse);
-    Text buffer;
-    setText(buffer, " ");
+    uint8_t buffer = ' ';
     for (int i = 0; i < skip; ++i)
-      readBytes(1, textBytes(buffer));
+      readBytes(1, std::span<uint8_t>(&buffer, 1));
     int before = countReads();
     run.result = next ? findNextMarker(1, buffer) : findFirstMarker(1, buffer);
     run.reads = countReads() - before;
@@ -132,8 +131,8 @@ CopyRun copy(const Bytes& input) {
   runCore([&] {
     openChannel(name("IN.PET"), 1, MissingFile::Refuse);
     openChannel(name("OUT.BMP"), 2);
-    Text buffer, header;
-    setText(buffer, " ");
+    Text header;
+    uint8_t buffer = ' ';
     makeBitmapHeader(header);
     EXPECT_EQ(findFirstMarker(1, buffer), ScanResult::Found);
     run.result = writePicture(1, 2, header, buffer);

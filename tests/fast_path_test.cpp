@@ -73,10 +73,10 @@ Observed runWholeProgram(const Bytes& input, bool plain, const Buffers& buffers,
   return observe(runProgram());
 }
 
-std::string stepOf(const char* what, int result, const Text& buffer) {
+std::string stepOf(const char* what, int result, uint8_t buffer) {
   return std::string(what) + " " + std::to_string(result) + " at " +
          std::to_string(channelPosition(1)) + (atEnd(1) ? " end" : "") + " byte " +
-         std::to_string(buffer.bytes[0]);
+         std::to_string(buffer);
 }
 
 // The run's scans and copies at the core's level, noting the position, the
@@ -87,16 +87,16 @@ Observed runSteps(const Bytes& input, bool plain, const Buffers& buffers, const 
   setUpWorld(input, plain, buffers, faults);
   std::vector<std::string> steps;
   auto scanAndCopy = [&] {
-    Text in, out, out2, buffer, header;
+    Text in, out, out2, header;
     setText(in, "IN.PET");
     setText(out, "OUT.BMP");
     setText(out2, "OUT2.BMP");
-    setText(buffer, " ");
+    uint8_t buffer = ' ';
     makeBitmapHeader(header);
     openChannel(in, 1, MissingFile::Refuse);
     openChannel(out, 2);
     for (int i = 0; i < skip; ++i)
-      readBytes(1, textBytes(buffer));
+      readBytes(1, std::span<uint8_t>(&buffer, 1));
     ScanResult first = findFirstMarker(1, buffer);
     steps.push_back(stepOf("first scan", int(first), buffer));
     if (first == ScanResult::NotFound) return;
@@ -336,9 +336,9 @@ void expectScansAsModelled(const Bytes& input, uint32_t readBlock) {
   setUpWorld(input, false, {readBlock, uint16_t(buffers::writeBufferCapacity)}, {});
   scanmodel::Reader model{&input};
   auto ended = runCore([&] {
-    Text in, buffer;
+    Text in;
     setText(in, "IN.PET");
-    setText(buffer, " ");
+    uint8_t buffer = ' ';
     openChannel(in, 1, MissingFile::Refuse);
     for (int scan = 0;; ++scan) {
       bool found =
@@ -347,7 +347,7 @@ void expectScansAsModelled(const Bytes& input, uint32_t readBlock) {
       ASSERT_EQ(found, modelFound) << "scan " << scan;
       ASSERT_EQ(size_t(channelPosition(1)), model.position) << "scan " << scan;
       ASSERT_EQ(atEnd(1), model.endFlag) << "scan " << scan;
-      ASSERT_EQ(buffer.bytes[0], model.byteBuffer) << "scan " << scan;
+      ASSERT_EQ(buffer, model.byteBuffer) << "scan " << scan;
       if (!found) break;
     }
     closeChannel(1);

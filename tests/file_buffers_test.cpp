@@ -47,6 +47,16 @@ uint16_t openHandle(const char* path) {
   return opened.value;
 }
 
+// A call that must succeed: the tests judge it by the bytes it moves.
+void expectDone(const platform::Result& result) {
+  EXPECT_TRUE(platform::succeeded(result));
+}
+
+void expectDone(const buffers::Answer& answer) {
+  EXPECT_FALSE(answer.writeOutFailed);
+  expectDone(answer.result);
+}
+
 std::string contentOf(const std::string& path) {
   const FileEntry* file = findFile(path);
   return file == nullptr ? std::string() : std::string(file->bytes.begin(), file->bytes.end());
@@ -207,28 +217,29 @@ TEST(WriteBuffer, HeldBytesReachTheFileExactlyWhenTheyMust) {
   uint8_t byte = 0;
   const Case cases[] = {
       {"nothing yet", [](const Handles&) {}, false},
-      {"the close", [](const Handles& h) { buffers::closeFile(h.h1); }, true},
-      {"the core asks for them", [](const Handles& h) { buffers::writeHeldBytes(h.h1); }, true},
+      {"the close", [](const Handles& h) { expectDone(buffers::closeFile(h.h1)); }, true},
+      {"the core asks for them",
+       [](const Handles& h) { expectDone(buffers::writeHeldBytes(h.h1)); }, true},
       {"a read through another handle on the file",
-       [&](const Handles& h) { buffers::readFile(h.h2, &byte, 1); }, true},
+       [&](const Handles& h) { expectDone(buffers::readFile(h.h2, &byte, 1)); }, true},
       {"a seek through another handle on the file",
-       [](const Handles& h) { buffers::movePointer(h.h2, 0); }, true},
+       [](const Handles& h) { expectDone(buffers::movePointer(h.h2, 0)); }, true},
       {"a write through another handle on the file",
-       [](const Handles& h) { buffers::writeFile(h.h2, bytesOf("Z"), 1); }, true},
+       [](const Handles& h) { expectDone(buffers::writeFile(h.h2, bytesOf("Z"), 1)); }, true},
       {"a write through a handle on another file",
-       [](const Handles& h) { buffers::writeFile(h.h3, bytesOf("Z"), 1); }, true},
+       [](const Handles& h) { expectDone(buffers::writeFile(h.h3, bytesOf("Z"), 1)); }, true},
       {"a read through a handle on another file, which the system serves",
-       [&](const Handles& h) { buffers::readFile(h.h3, &byte, 1); }, true},
-      {"a seek through the same handle", [](const Handles& h) { buffers::movePointer(h.h1, 9); },
-       false},
+       [&](const Handles& h) { expectDone(buffers::readFile(h.h3, &byte, 1)); }, true},
+      {"a seek through the same handle",
+       [](const Handles& h) { expectDone(buffers::movePointer(h.h1, 9)); }, false},
       {"a seek and a write elsewhere through the same handle",
        [](const Handles& h) {
-         buffers::movePointer(h.h1, 9);
-         buffers::writeFile(h.h1, bytesOf("q"), 1);
+         expectDone(buffers::movePointer(h.h1, 9));
+         expectDone(buffers::writeFile(h.h1, bytesOf("q"), 1));
        },
        true},
-      {"the asking through another handle", [](const Handles& h) { buffers::writeHeldBytes(h.h2); },
-       false},
+      {"the asking through another handle",
+       [](const Handles& h) { expectDone(buffers::writeHeldBytes(h.h2)); }, false},
       {"the end of the process", [](const Handles&) { EXPECT_THROW(exitWith(0), ProcessEnded); },
        true},
   };
@@ -281,7 +292,7 @@ TEST(WriteBuffer, AFullBufferGoesOutInOneWrite) {
     EXPECT_EQ(findFile("C:\\GAME\\OUT.BMP")->bytes.size(), (i / 100) * 100) << i;
   }
   EXPECT_EQ(callsOf("writeFile"), 2);
-  buffers::closeFile(handle);
+  expectDone(buffers::closeFile(handle));
   EXPECT_EQ(findFile("C:\\GAME\\OUT.BMP")->bytes, bytes);
   EXPECT_EQ(callsOf("writeFile"), 3);
   EXPECT_EQ(callsOf("movePointer"), 0);
@@ -296,8 +307,8 @@ TEST(WriteBuffer, TheCopyWritesItsPictureOutBeforeItReturns) {
   EXPECT_FALSE(runCore([&] {
     openChannel(name("IN.PET"), 1, MissingFile::Refuse);
     openChannel(name("OUT.BMP"), 2);
-    Text buffer, header;
-    setText(buffer, " ");
+    Text header;
+    uint8_t buffer = ' ';
     makeBitmapHeader(header);
     ASSERT_EQ(findFirstMarker(1, buffer), ScanResult::Found);
     EXPECT_EQ(writePicture(1, 2, header, buffer), CopyResult::InputEnded);
@@ -414,7 +425,7 @@ TEST(WriteBuffer, MoreHandlesThanTheBuffersCanNoteTurnThemOff) {
   for (int i = 0; i < 8; ++i)
     openHandle(("C:\\GAME\\F" + std::to_string(i)).c_str());
   EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "abc");
-  buffers::movePointer(first, 3);
+  expectDone(buffers::movePointer(first, 3));
   EXPECT_EQ(buffers::writeFile(first, bytesOf("d"), 1).result.value, 1);
   EXPECT_EQ(contentOf("C:\\GAME\\OUT.BMP"), "abcd");
 }

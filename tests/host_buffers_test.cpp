@@ -49,7 +49,9 @@ class HostBuffers : public HostFolder {
       platform::posix::installSignalHandlers();
       uint16_t handle = open("OUT.BMP");
       if (cut) platform::cutAtAbruptEnd(handle);
-      buffers::writeFile(handle, reinterpret_cast<const uint8_t*>("held bytes"), 10);
+      if (buffers::writeFile(handle, reinterpret_cast<const uint8_t*>("held bytes"), 10)
+              .result.value != 10)
+        _exit(97);
       if (read("OUT.BMP") != old) _exit(99);  // not held after all
       end();
       _exit(98);
@@ -93,15 +95,15 @@ TEST_F(HostBuffers, TwoNamesOfOneFileSeeTheSameBytes) {
   uint8_t byte = 0;
   ASSERT_EQ(buffers::readFile(reader, &byte, 1).result.value, 1);  // all ten bytes are at hand now
   EXPECT_EQ(buffers::bytesAtHand(reader, 0).count, 10);
-  buffers::movePointer(writer, 1);
+  EXPECT_TRUE(platform::succeeded(buffers::movePointer(writer, 1).result));
   EXPECT_EQ(buffers::writeFile(writer, reinterpret_cast<const uint8_t*>("XY"), 2).result.value, 2);
   EXPECT_EQ(read("A.PET"), "0123456789");  // held
   EXPECT_EQ(buffers::bytesAtHand(reader, 1).count, 0);
   EXPECT_EQ(buffers::readFile(reader, &byte, 1).result.value, 1);
   EXPECT_EQ(byte, 'X');
   EXPECT_EQ(read("A.PET"), "0XY3456789");
-  buffers::closeFile(reader);
-  buffers::closeFile(writer);
+  EXPECT_TRUE(platform::succeeded(buffers::closeFile(reader)));
+  EXPECT_TRUE(platform::succeeded(buffers::closeFile(writer)));
 }
 
 }  // namespace

@@ -82,12 +82,12 @@ TEST_F(HostFolder, CreateNeverTruncatesAndUsesTheDosSpelling) {
   make("KEEP.BMP", "old bytes");
   platform::Result created = platform::createFile(dos("KEEP.BMP").c_str());
   ASSERT_TRUE(platform::succeeded(created));
-  platform::closeFile(created.value);
+  EXPECT_TRUE(platform::succeeded(platform::closeFile(created.value)));
   EXPECT_EQ(read("KEEP.BMP"), "old bytes");
 
   created = platform::createFile(dos("NEW.BMP").c_str());
   ASSERT_TRUE(platform::succeeded(created));
-  platform::closeFile(created.value);
+  EXPECT_TRUE(platform::succeeded(platform::closeFile(created.value)));
   struct stat st;
   EXPECT_EQ(stat(host("NEW.BMP").c_str(), &st), 0);
 
@@ -133,7 +133,7 @@ TEST_F(HostFolder, AFifoIsADeviceOpenedForReadingOnly) {
   EXPECT_TRUE(platform::succeeded(rest));
   EXPECT_EQ(rest.value, 4);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 4), "bcde");
-  platform::closeFile(opened.value);
+  EXPECT_TRUE(platform::succeeded(platform::closeFile(opened.value)));
   close(writer);
 }
 
@@ -143,12 +143,12 @@ TEST_F(HostFolder, WritesAndTheCut) {
       platform::openFile(dos("OUT.BMP").c_str(), 2, platform::OpenIntent::MayCreate);
   ASSERT_TRUE(platform::succeeded(opened));
   EXPECT_EQ(platform::deviceInformation(opened.value).value & platform::deviceIsCharacter, 0);
-  platform::movePointer(opened.value, 0);
+  EXPECT_TRUE(platform::succeeded(platform::movePointer(opened.value, 0)));
   EXPECT_EQ(platform::writeFile(opened.value, reinterpret_cast<const uint8_t*>("ab"), 2).value, 2);
   EXPECT_EQ(read("OUT.BMP"), "ab23456789");
-  platform::writeFile(opened.value, nullptr, 0);
+  EXPECT_TRUE(platform::succeeded(platform::writeFile(opened.value, nullptr, 0)));
   EXPECT_EQ(read("OUT.BMP"), "ab");
-  platform::closeFile(opened.value);
+  EXPECT_TRUE(platform::succeeded(platform::closeFile(opened.value)));
 }
 
 TEST(HostDevices, FullAndNull) {
@@ -159,14 +159,14 @@ TEST(HostDevices, FullAndNull) {
       platform::writeFile(full.value, reinterpret_cast<const uint8_t*>("x"), 1);
   EXPECT_TRUE(platform::succeeded(written));
   EXPECT_EQ(written.value, 0);  // a short write
-  platform::closeFile(full.value);
+  EXPECT_TRUE(platform::succeeded(platform::closeFile(full.value)));
 
   platform::Result null =
       platform::openFile("C:\\DEV\\NULL", 2, platform::OpenIntent::ReadExisting);
   ASSERT_TRUE(platform::succeeded(null));
   uint8_t byte;
   EXPECT_EQ(platform::readFile(null.value, &byte, 1).value, 0);
-  platform::closeFile(null.value);
+  EXPECT_TRUE(platform::succeeded(platform::closeFile(null.value)));
 }
 
 TEST(HostDirectory, CurrentDirectoryInDosForm) {
@@ -191,7 +191,7 @@ TEST_F(HostFolder, SameFileByIdentity) {
   ASSERT_TRUE(platform::succeeded(opened));
   EXPECT_TRUE(platform::sameFile(opened.value, dos("b.bmp").c_str()));
   EXPECT_FALSE(platform::sameFile(opened.value, dos("C.BMP").c_str()));
-  platform::closeFile(opened.value);
+  EXPECT_TRUE(platform::succeeded(platform::closeFile(opened.value)));
 }
 
 TEST_F(HostFolder, SameOpenFileByIdentity) {
@@ -208,7 +208,7 @@ TEST_F(HostFolder, SameOpenFileByIdentity) {
   EXPECT_TRUE(platform::sameOpenFile(a, b));
   EXPECT_FALSE(platform::sameOpenFile(a, c));
   for (uint16_t handle : {a, b, c})
-    platform::closeFile(handle);
+    EXPECT_TRUE(platform::succeeded(platform::closeFile(handle)));
 }
 
 }  // namespace

@@ -336,8 +336,10 @@ void noteOpened(const Result& opened) {
   writeOutForAnother();
   cache.valid = false;
   cache.exactValid = false;
+  // A seek that fails here is met again: from now on the channels' move
+  // before each transfer goes straight to the system.
   for (HandleNote& note : notes) {
-    if (note.inUse && note.diskFile) rawSeekTo(note, note.pointer);
+    if (note.inUse && note.diskFile) static_cast<void>(rawSeekTo(note, note.pointer));
   }
   buffersGivenUp = true;
 }
@@ -419,7 +421,8 @@ void resetFileBuffers() {
 }
 
 void writeOutHeldBytesAtEnd() {
-  writeOutHeld();
+  // The process is ending: no one is left to tell of a failure.
+  static_cast<void>(writeOutHeld());
 }
 
 Result openFile(const char* path, uint8_t access, platform::OpenIntent intent) {

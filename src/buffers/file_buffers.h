@@ -94,7 +94,7 @@ platform::Result closeFile(uint16_t handle);
 // else: writeOutFailed is set, heldHandle says whose bytes they were, and
 // result says how the write-out went, in the terms of writeHeldBytes.
 // Otherwise result is the call's own.
-struct Answer {
+struct [[nodiscard]] Answer {
   platform::Result result;
   bool writeOutFailed;
   uint16_t heldHandle;
@@ -109,7 +109,7 @@ Answer writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count);
 // as the buffers already have them, without asking the operating system.
 // Valid until the next file call. None (count 0) on the plain path, and
 // never for a device.
-struct BytesAtHand {
+struct [[nodiscard]] BytesAtHand {
   const uint8_t* bytes;
   uint32_t count;
 };

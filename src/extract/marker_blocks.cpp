@@ -30,10 +30,16 @@ struct WordKernel {
   static unsigned bitsOf(Bytes high) {
     return unsigned(((high.v >> 7) * 0x0102040810204080ull) >> 56);
   }
-  static bool isZero(Bytes x) { return x.v == 0; }
-  static uint64_t blockMask(const uint8_t* b, uint8_t v) { return bytesMask<WordKernel>(b, v); }
+  static bool isZero(Bytes x) {
+    return x.v == 0;
+  }
+  static uint64_t blockMask(const uint8_t* b, uint8_t v) {
+    return bytesMask<WordKernel>(b, v);
+  }
   static constexpr size_t stretch = 2 * blockLength;
-  static unsigned plainBits(const uint8_t* b) { return plainBitsOf<WordKernel>(b); }
+  static unsigned plainBits(const uint8_t* b) {
+    return plainBitsOf<WordKernel>(b);
+  }
   using Lanes = WordLanes;
 };
 

@@ -7,14 +7,14 @@
 
 namespace {
 
-uint8_t readOne(unsigned input, Text& byteBuffer) {
-  readBytes(input, textBytes(byteBuffer));
-  return byteBuffer.bytes[0];
+uint8_t readOne(unsigned input, uint8_t& byteBuffer) {
+  readBytes(input, std::span<uint8_t>(&byteBuffer, 1));
+  return byteBuffer;
 }
 
 // One attempt: up to four reads, each compared once. A byte that does not
 // match ends the attempt and is never compared again.
-bool markerFollows(unsigned input, Text& byteBuffer) {
+bool markerFollows(unsigned input, uint8_t& byteBuffer) {
   for (uint8_t expected : bitmapMarker) {
     if (readOne(input, byteBuffer) != expected) return false;
   }
@@ -26,12 +26,12 @@ bool markerFollows(unsigned input, Text& byteBuffer) {
 // byte taken is a read that got its byte, so the end flag stays clear
 // between the attempts. An attempt that runs past the bytes at hand is left
 // to the reads. The byte buffer is left holding the last byte taken.
-bool markerAmongBytesAtHand(unsigned input, Text& byteBuffer) {
+bool markerAmongBytesAtHand(unsigned input, uint8_t& byteBuffer) {
   ChannelBytes at = channelBytesAtHand(input);
   if (at.count == 0) return false;
   MarkerBlocksEnd end = scanMarkerBlocks(at.bytes, at.count);
   if (end.taken > 0) {
-    byteBuffer.bytes[0] = at.bytes[end.taken - 1];
+    byteBuffer = at.bytes[end.taken - 1];
     takeBytesAtHand(input, uint32_t(end.taken));
   }
   return end.found;
@@ -39,7 +39,7 @@ bool markerAmongBytesAtHand(unsigned input, Text& byteBuffer) {
 
 }  // namespace
 
-ScanResult findFirstMarker(unsigned input, Text& byteBuffer) {
+ScanResult findFirstMarker(unsigned input, uint8_t& byteBuffer) {
   while (!atEnd(input)) {
     if (markerAmongBytesAtHand(input, byteBuffer)) return ScanResult::Found;
     if (markerFollows(input, byteBuffer)) return ScanResult::Found;
@@ -47,7 +47,7 @@ ScanResult findFirstMarker(unsigned input, Text& byteBuffer) {
   return ScanResult::NotFound;
 }
 
-ScanResult findNextMarker(unsigned input, Text& byteBuffer) {
+ScanResult findNextMarker(unsigned input, uint8_t& byteBuffer) {
   for (;;) {
     if (markerAmongBytesAtHand(input, byteBuffer)) return ScanResult::Found;
     if (markerFollows(input, byteBuffer)) return ScanResult::Found;

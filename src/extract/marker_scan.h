@@ -4,15 +4,14 @@
 
 #include <cstdint>
 
-#include "base/text.h"
-
 // The four bytes that stand right ahead of a picture's bytes.
 inline constexpr uint8_t bitmapMarker[4] = {136, 53, 0, 0};
 
 enum class ScanResult : uint8_t { NotFound, Found };
 
-// Test-first scan from channel input's position.
-ScanResult findFirstMarker(unsigned input, Text& byteBuffer);
+// Test-first scan from channel input's position. byteBuffer is the run's
+// one-byte read buffer: it is left holding the last byte read.
+ScanResult findFirstMarker(unsigned input, uint8_t& byteBuffer);
 
 // Test-after scan: always reads at least once.
-ScanResult findNextMarker(unsigned input, Text& byteBuffer);
+ScanResult findNextMarker(unsigned input, uint8_t& byteBuffer);

@@ -19,7 +19,7 @@ constexpr uint16_t copyBlockLength = 512;
 // pass takes a byte (a read that got it, so the end flag stays clear),
 // repairs it, counts it and writes it. The pass that reaches the limit, whose
 // byte is dropped, is left to the reads. Returns the counter.
-uint16_t copyBytesAtHand(unsigned input, unsigned output, Text& byteBuffer, uint16_t counter) {
+uint16_t copyBytesAtHand(unsigned input, unsigned output, uint8_t& byteBuffer, uint16_t counter) {
   // Static: the DOS program has 2 KiB of stack.
   static uint8_t block[copyBlockLength];
   for (;;) {
@@ -33,28 +33,28 @@ uint16_t copyBytesAtHand(unsigned input, unsigned output, Text& byteBuffer, uint
       block[i] = byte == byteToRepair ? repairedByte : byte;
     }
     takeBytesAtHand(input, count);
-    byteBuffer.bytes[0] = block[count - 1];
+    byteBuffer = block[count - 1];
     counter = uint16_t(counter + count);
     writeBytes(output, std::span<const uint8_t>(block, count));
   }
 }
 
-CopyResult copyBytes(unsigned input, unsigned output, Text& byteBuffer) {
+CopyResult copyBytes(unsigned input, unsigned output, uint8_t& byteBuffer) {
   uint16_t counter = bitmapHeaderLength;
   for (;;) {
     if (atEnd(input)) return CopyResult::InputEnded;
     counter = copyBytesAtHand(input, output, byteBuffer, counter);
-    readBytes(input, textBytes(byteBuffer));
-    if (byteBuffer.bytes[0] == byteToRepair) byteBuffer.bytes[0] = repairedByte;
+    readBytes(input, std::span<uint8_t>(&byteBuffer, 1));
+    if (byteBuffer == byteToRepair) byteBuffer = repairedByte;
     ++counter;
     if (counter == pictureByteLimit) return CopyResult::LimitReached;
-    writeBytes(output, textBytes(byteBuffer));
+    writeBytes(output, std::span<const uint8_t>(&byteBuffer, 1));
   }
 }
 
 }  // namespace
 
-CopyResult writePicture(unsigned input, unsigned output, const Text& header, Text& byteBuffer) {
+CopyResult writePicture(unsigned input, unsigned output, const Text& header, uint8_t& byteBuffer) {
   writeBytes(output, textBytes(header));
   CopyResult result = copyBytes(input, output, byteBuffer);
   // Bytes the buffer layer holds back are written before the copy returns, so a

@@ -16,4 +16,5 @@ void makeBitmapHeader(Text& header);
 enum class CopyResult : uint8_t { LimitReached, InputEnded };
 
 // Writes the header and the bytes after a marker, 253 written as 170.
-CopyResult writePicture(unsigned input, unsigned output, const Text& header, Text& byteBuffer);
+// byteBuffer, the run's one-byte read buffer, is left holding the last byte.
+CopyResult writePicture(unsigned input, unsigned output, const Text& header, uint8_t& byteBuffer);

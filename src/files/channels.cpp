@@ -205,8 +205,10 @@ bool mustCutAtRelease(const ChannelRecord& record) {
   // A short write-out that the buffers met on the way is told here.
   platform::Result rest = buffers::writeHeldBytes(record.handle);
   if (platform::succeeded(rest)) dropUnwritten(record, rest.value);
-  if (mustCutAtRelease(record)) cutFile(record);
-  buffers::closeFile(record.handle);
+  // The short write is the failure to report: a cut or close that fails
+  // after it changes nothing the stop says.
+  if (mustCutAtRelease(record)) static_cast<void>(cutFile(record));
+  static_cast<void>(buffers::closeFile(record.handle));
   raiseShortWrite(record.device);
 }
 
@@ -272,7 +274,9 @@ void openChannel(const Text& name, unsigned number, MissingFile missing) {
     }
   }
   if (record == nullptr) {
-    buffers::closeFile(handle);
+    // Nothing was written through the handle: its close has nothing to
+    // lose, and the lack of a record is the failure to report.
+    static_cast<void>(buffers::closeFile(handle));
     raiseError(RunErrorCode::OutOfMemory);
   }
   record->open = true;

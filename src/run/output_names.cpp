@@ -1,7 +1,7 @@
 #include "run/output_names.h"
 
 #include "base/stops.h"
-#include "platform/seam/pc_keystrokes.h"
+#include "platform/seam/services.h"
 
 namespace {
 
@@ -27,6 +27,6 @@ void takeCommandTail(const uint8_t* tail, uint8_t length, Text& name) {
   uint8_t at = 0;
   while (at < length && tail[at] == ' ')
     ++at;
-  for (; at < length && tail[at] != platform::keystrokes::control::carriageReturn && tail[at] != 0; ++at)
+  for (; at < length && tail[at] != platform::commandTailEnd && tail[at] != 0; ++at)
     appendByte(name, upperAscii(tail[at]));
 }

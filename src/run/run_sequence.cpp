@@ -39,7 +39,7 @@ enum class ExtractOutcome : int8_t { NoPicture = -1, OnePicture = 0, TwoPictures
 struct RunValues {
   Text inputName;
   ExtractOutcome outcome;
-  Text byteBuffer;
+  uint8_t byteBuffer;  // the one-byte read buffer of the scans and copies
   Text firstOutputName;
   Text secondOutputName;
   Text header;
@@ -144,7 +144,7 @@ void printOutcome() {
 void runSequence() {
   run = RunValues{};
   run.outcome = ExtractOutcome::OnePicture;
-  setText(run.byteBuffer, std::string_view(" ", 1));
+  run.byteBuffer = ' ';
 
   static uint8_t tail[128];
   uint8_t tailLength = platform::commandTail(tail, sizeof tail);
@@ -162,7 +162,7 @@ void runSequence() {
   if (exitTyped) {
     run.outcome = ExtractOutcome::NoPicture;
   } else {
-    setText(run.byteBuffer, std::string_view(" ", 1));
+    run.byteBuffer = ' ';
     run.outcome = ExtractOutcome::OnePicture;
     enterCallSite(CallSite::MakeFirstName);
     makeFirstOutputName(run.inputName, run.firstOutputName);

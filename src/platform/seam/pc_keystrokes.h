@@ -48,10 +48,20 @@ constexpr uint16_t characterKey(uint8_t scan, uint8_t character) {
 // keys the platforms name.
 namespace scan {
 inline constexpr uint8_t escape = 0x01;
+inline constexpr uint8_t minus = 0x0C;  // the digit row's - and _
+inline constexpr uint8_t equals = 0x0D;
 inline constexpr uint8_t backspace = 0x0E;
 inline constexpr uint8_t tab = 0x0F;  // with Shift, and 0: Shift-Tab
+inline constexpr uint8_t rightBracket = 0x1B;
 inline constexpr uint8_t enter = 0x1C;
+inline constexpr uint8_t backslash = 0x2B;
+inline constexpr uint8_t comma = 0x33;
+inline constexpr uint8_t period = 0x34;
+inline constexpr uint8_t slash = 0x35;
+inline constexpr uint8_t keypadStar = 0x37;
 inline constexpr uint8_t space = 0x39;
+inline constexpr uint8_t keypadMinus = 0x4A;
+inline constexpr uint8_t keypadPlus = 0x4E;
 inline constexpr uint8_t home = 0x47;
 inline constexpr uint8_t up = 0x48;
 inline constexpr uint8_t pageUp = 0x49;
@@ -65,6 +75,8 @@ inline constexpr uint8_t del = 0x53;
 inline constexpr uint8_t ctrlLeft = 0x73;
 inline constexpr uint8_t ctrlRight = 0x74;
 inline constexpr uint8_t ctrlEnd = 0x75;
+inline constexpr uint8_t altMinus = 0x82;
+inline constexpr uint8_t altEquals = 0x83;
 }  // namespace scan
 
 // Control characters that typing or printing gives a meaning.
@@ -96,6 +108,11 @@ constexpr bool isDigitRowScan(uint8_t scan) {
 
 constexpr uint8_t altDigitRowScan(uint8_t scan) {
   return uint8_t(0x78 + scan - 0x02);
+}
+
+// The scan code of a digit ('0' to '9') of the digit row.
+constexpr uint8_t digitRowScan(uint8_t digit) {
+  return digit == '0' ? 0x0B : uint8_t(0x02 + digit - '1');
 }
 
 constexpr bool isLetterScan(uint8_t scan) {

@@ -62,7 +62,7 @@ struct DeviceFailure {
 
 // The answer of a file service: a value (handle, byte count, device
 // information) when error is 0 and no device failure happened.
-struct Result {
+struct [[nodiscard]] Result {
   uint16_t value;
   uint16_t error;
   DeviceFailure failure;
@@ -91,7 +91,7 @@ inline constexpr uint8_t accessReadWrite = 2;
 // Short forms of long host names are trusted only for files that are read.
 enum class OpenIntent : uint8_t { ReadExisting, MayCreate };
 
-struct DosVersion {
+struct [[nodiscard]] DosVersion {
   uint8_t major;
   uint8_t minor;
 };
@@ -117,6 +117,8 @@ void diskReset();
 // Copies the command tail (the bytes at offset 81h of the program segment
 // prefix, as many as its length byte says) and returns how many there are.
 uint8_t commandTail(uint8_t* bytes, uint8_t capacity);
+// The carriage return with which DOS ends the command tail.
+inline constexpr uint8_t commandTailEnd = 0x0D;
 
 // --- Files (INT 21h functions 19h, 47h, 3Dh, 3Ch, 3Eh, 42h, 3Fh, 40h, 44h, 59h) ---
 // Each call goes straight to the operating system, with the meaning of the
@@ -174,7 +176,7 @@ void readKeyWithoutEcho();
 void keyPromptPause();
 
 // --- BIOS video (INT 10h and the text-mode memory); rows and columns from 1 ---
-struct VideoState {
+struct [[nodiscard]] VideoState {
   uint16_t columns;
   uint16_t rows;
   uint16_t cursorRow;

@@ -14,12 +14,21 @@ constexpr uint16_t escKey = characterKey(scan::escape, control::escape);
 constexpr uint16_t shiftTabKey = extendedKey(scan::tab);
 constexpr uint16_t enterKey = characterKey(scan::enter, control::carriageReturn);
 
-uint16_t functionKey(int number, int modifiers) {
+constexpr uint16_t functionKey(int number, int modifiers) {
   return extendedKey(functionScan(number, uint8_t(modifiers)));
 }
 
-uint16_t cursorKey(CursorKey key, int modifiers) {
+constexpr uint16_t cursorKey(CursorKey key, int modifiers) {
   return extendedKey(cursorScan(key, uint8_t(modifiers)));
+}
+
+// A keypad key in application mode by its character; a digit is the digit row's.
+uint16_t keypadKey(uint8_t character) {
+  constexpr uint8_t fromStar[] = {scan::keypadStar,  scan::keypadPlus, scan::comma,
+                                  scan::keypadMinus, scan::period,     scan::slash};
+  if (character == '=') return characterKey(scan::equals, character);
+  if (character < '0') return characterKey(fromStar[character - '*'], character);
+  return characterKey(digitRowScan(character), character);
 }
 
 // The same keystroke with Alt held: ESC ahead of a sequence (urxvt, PuTTY).
@@ -42,22 +51,22 @@ uint16_t plainKey(uint8_t byte) {
       // takes it; the PC's keypad Enter is a carriage return too.
       return enterKey;
     case 9:
-      return 0x0F09;
+      return characterKey(scan::tab, control::tab);
     case 8:
     case 127:
-      return 0x0E08;
+      return characterKey(scan::backspace, control::backspace);
     case 0:
-      return 0x0300;
+      return characterKey(digitRowScan('2'), 0);  // Ctrl-2 (Ctrl-@)
     case 28:
-      return 0x2B1C;
+      return characterKey(scan::backslash, byte);  // Ctrl-backslash
     case 29:
-      return 0x1B1D;
+      return characterKey(scan::rightBracket, byte);  // Ctrl-]
     case 30:
-      return 0x071E;
+      return characterKey(digitRowScan('6'), byte);  // Ctrl-6 (Ctrl-^)
     case 31:
-      return 0x0C1F;
+      return characterKey(scan::minus, byte);  // Ctrl-minus (Ctrl-_)
     case ' ':
-      return 0x3920;
+      return characterKey(scan::space, ' ');
     default:
       break;
   }
@@ -75,24 +84,22 @@ uint16_t plainKey(uint8_t byte) {
 uint16_t altKey(uint8_t byte) {
   if (byte >= 'a' && byte <= 'z') return uint16_t(letterScans[byte - 'a'] << 8);
   if (byte >= 'A' && byte <= 'Z') return uint16_t(letterScans[byte - 'A'] << 8);
-  if (byte >= '1' && byte <= '9') return uint16_t((0x78 + byte - '1') << 8);
+  if (byte >= '0' && byte <= '9') return extendedKey(altDigitRowScan(digitRowScan(byte)));
   switch (byte) {
-    case '0':
-      return 0x8100;
     case '-':
-      return 0x8200;
+      return extendedKey(scan::altMinus);
     case '=':
-      return 0x8300;
+      return extendedKey(scan::altEquals);
     case ' ':
-      return 0x3920;
+      return characterKey(scan::space, ' ');
     case 9:
       return shiftTabKey;  // the Linux console's Shift-Tab
     case 127:
     case 8:
-      return 0x0E00;  // Alt-Backspace
+      return extendedKey(scan::backspace);  // Alt-Backspace
     case 13:
     case 10:
-      return 0x1C00;  // Alt-Enter
+      return extendedKey(scan::enter);  // Alt-Enter
     default:
       break;
   }
@@ -118,33 +125,22 @@ struct KnownSequence {
 };
 
 // Sequences that the parser below would not read right: st's without keypad
-// mode, urxvt's shifted and Ctrl arrows, the keypad in application mode.
+// mode, urxvt's shifted and Ctrl arrows.
 struct BuiltIn {
   const char* bytes;
   uint16_t key;
 };
 
 constexpr BuiltIn builtInSequences[] = {
-    {"\x1b[P", 0x5300},   // st: Del
-    {"\x1b[4h", 0x5200},  // st: Ins
-    {"\x1b[4l", 0x5200},  // st: Shift-Ins
-    {"\x1b[L", 0x9200},   // st: Ctrl-Ins
-    {"\x1b[M", 0x9300},   // st: Ctrl-Del
-    {"\x1b[2K", 0x5300},  // st: Shift-Del
-    {"\x1b[2J", 0x4700},  // st: Shift-Home
-    {"\x1b[J", 0x7500},   // st: Ctrl-End
-    {"\x1b[K", 0x4F00},   // st: Shift-End
-    {"\x1b[a", 0x4800},   // urxvt: Shift with the arrows
-    {"\x1b[b", 0x5000},   {"\x1b[c", 0x4D00}, {"\x1b[d", 0x4B00},
-    {"\x1bOa", 0x8D00},  // urxvt: Ctrl with the arrows
-    {"\x1bOb", 0x9100},   {"\x1bOc", 0x7400}, {"\x1bOd", 0x7300},
-    {"\x1bOM", enterKey},  // the keypad in application mode
-    {"\x1bOj", 0x372A},   {"\x1bOk", 0x4E2B}, {"\x1bOl", 0x332C},
-    {"\x1bOm", 0x4A2D},   {"\x1bOn", 0x342E}, {"\x1bOo", 0x352F},
-    {"\x1bOp", 0x0B30},   {"\x1bOq", 0x0231}, {"\x1bOr", 0x0332},
-    {"\x1bOs", 0x0433},   {"\x1bOt", 0x0534}, {"\x1bOu", 0x0635},
-    {"\x1bOv", 0x0736},   {"\x1bOw", 0x0837}, {"\x1bOx", 0x0938},
-    {"\x1bOy", 0x0A39},   {"\x1bOX", 0x0D3D},
+    {"\x1b[P", cursorKey(Delete, 0)},          {"\x1b[4h", cursorKey(Insert, 0)},
+    {"\x1b[4l", cursorKey(Insert, shiftHeld)}, {"\x1b[L", cursorKey(Insert, ctrlHeld)},
+    {"\x1b[M", cursorKey(Delete, ctrlHeld)},   {"\x1b[2K", cursorKey(Delete, shiftHeld)},
+    {"\x1b[2J", cursorKey(Home, shiftHeld)},   {"\x1b[J", cursorKey(End, ctrlHeld)},
+    {"\x1b[K", cursorKey(End, shiftHeld)},     {"\x1b[a", cursorKey(Up, shiftHeld)},
+    {"\x1b[b", cursorKey(Down, shiftHeld)},    {"\x1b[c", cursorKey(Right, shiftHeld)},
+    {"\x1b[d", cursorKey(Left, shiftHeld)},    {"\x1bOa", cursorKey(Up, ctrlHeld)},
+    {"\x1bOb", cursorKey(Down, ctrlHeld)},     {"\x1bOc", cursorKey(Right, ctrlHeld)},
+    {"\x1bOd", cursorKey(Left, ctrlHeld)},
 };
 
 constexpr size_t tableCapacity = 320;
@@ -345,6 +341,10 @@ uint16_t decodeSs3(const uint8_t* s, size_t length) {
   CursorKey key;
   if (cursorKeyOfFinal(final, key)) return cursorKey(key, modifiers);
   if (final >= 'P' && final <= 'S') return functionKey(final - 'P' + 1, modifiers);
+  // The keypad in application mode: j to y type * + , - . / and 0 to 9.
+  if (length == 3 && final >= 'j' && final <= 'y') return keypadKey(uint8_t(final - 0x40));
+  if (length == 3 && final == 'X') return keypadKey('=');
+  if (length == 3 && final == 'M') return enterKey;
   return 0;
 }
 
@@ -542,18 +542,20 @@ bool parseCursorReport(const uint8_t* bytes, uint8_t length, int& row, int& colu
 uint16_t keyOfCapability(const char* name, bool vt220Numbering) {
   struct Named {
     const char* name;
-    uint16_t key;
+    CursorKey key;
   };
+  if (std::strcmp(name, "kcbt") == 0) return shiftTabKey;
+  if (std::strcmp(name, "kent") == 0) return enterKey;
+  if (std::strcmp(name, "kel") == 0) return cursorKey(End, ctrlHeld);  // clear to the line's end
+  // Shifted (kHOM to kind), a key of the cursor block is the key alone.
   static constexpr Named plain[] = {
-      {"kcuu1", 0x4800}, {"kcud1", 0x5000}, {"kcuf1", 0x4D00}, {"kcub1", 0x4B00},
-      {"khome", 0x4700}, {"kend", 0x4F00},  {"kich1", 0x5200}, {"kdch1", 0x5300},
-      {"kpp", 0x4900},   {"knp", 0x5100},   {"kcbt", 0x0F00},  {"kent", enterKey},
-      {"kHOM", 0x4700},  {"kEND", 0x4F00},  {"kIC", 0x5200},   {"kDC", 0x5300},
-      {"kPRV", 0x4900},  {"kNXT", 0x5100},  {"kLFT", 0x4B00},  {"kRIT", 0x4D00},
-      {"kri", 0x4800},   {"kind", 0x5000},  {"kel", 0x7500},
+      {"kcuu1", Up},      {"kcud1", Down},   {"kcuf1", Right},  {"kcub1", Left}, {"khome", Home},
+      {"kend", End},      {"kich1", Insert}, {"kdch1", Delete}, {"kpp", PageUp}, {"knp", PageDown},
+      {"kHOM", Home},     {"kEND", End},     {"kIC", Insert},   {"kDC", Delete}, {"kPRV", PageUp},
+      {"kNXT", PageDown}, {"kLFT", Left},    {"kRIT", Right},   {"kri", Up},     {"kind", Down},
   };
   for (const Named& n : plain) {
-    if (std::strcmp(name, n.name) == 0) return n.key;
+    if (std::strcmp(name, n.name) == 0) return cursorKey(n.key, 0);
   }
   if (name[0] == 'k' && name[1] == 'f' && isDigit(uint8_t(name[2]))) {
     int number = 0;
