@@ -59,7 +59,8 @@ TEST_F(HostFolder, ShortFormsReachLongNamesForReadingOnly) {
 TEST_F(HostFolder, AShortFormThatFitsSeveralFitsNone) {
   make("longfilename1");
   make("longfilename2");
-  EXPECT_EQ(platform::posix::resolveDosPath(dos("LONGFILE.NAM"), true).status, platform::posix::Resolution::MissingLast);
+  EXPECT_EQ(platform::posix::resolveDosPath(dos("LONGFILE.NAM"), true).status,
+            platform::posix::Resolution::MissingLast);
 }
 
 TEST_F(HostFolder, FoldersResolveByShortFormToo) {
@@ -72,10 +73,14 @@ TEST_F(HostFolder, FoldersResolveByShortFormToo) {
 
 TEST_F(HostFolder, MissingPartsAndDrives) {
   make("file");
-  EXPECT_EQ(platform::posix::resolveDosPath(dos("NONE\\X"), true).status, platform::posix::Resolution::MissingDirectory);
-  EXPECT_EQ(platform::posix::resolveDosPath(dos("FILE\\X"), true).status, platform::posix::Resolution::MissingDirectory);
-  EXPECT_EQ(platform::posix::resolveDosPath(dos("X"), true).status, platform::posix::Resolution::MissingLast);
-  EXPECT_EQ(platform::posix::resolveDosPath("D:\\X", true).status, platform::posix::Resolution::NoSuchDrive);
+  EXPECT_EQ(platform::posix::resolveDosPath(dos("NONE\\X"), true).status,
+            platform::posix::Resolution::MissingDirectory);
+  EXPECT_EQ(platform::posix::resolveDosPath(dos("FILE\\X"), true).status,
+            platform::posix::Resolution::MissingDirectory);
+  EXPECT_EQ(platform::posix::resolveDosPath(dos("X"), true).status,
+            platform::posix::Resolution::MissingLast);
+  EXPECT_EQ(platform::posix::resolveDosPath("D:\\X", true).status,
+            platform::posix::Resolution::NoSuchDrive);
 }
 
 TEST_F(HostFolder, CreateNeverTruncatesAndUsesTheDosSpelling) {

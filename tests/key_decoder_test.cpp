@@ -169,15 +169,15 @@ TEST(KeyDecoder, TakesTheTerminalsOwnSequencesFirst) {
 TEST(KeyDecoder, DecodesWithoutIo) {
   const std::string bytes = "a\x1b[A\x1b";
   uint16_t keys[4];
-  size_t n =
-      platform::posix::decodeKeyBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), keys, 4);
+  size_t n = platform::posix::decodeKeyBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                             bytes.size(), keys, 4);
   ASSERT_EQ(n, 3u);
   EXPECT_EQ(keys[0], 0x1E61);
   EXPECT_EQ(keys[1], 0x4800);
   EXPECT_EQ(keys[2], 0x011B);
-  EXPECT_EQ(
-      platform::posix::decodeKeyBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), keys, 1),
-      1u);
+  EXPECT_EQ(platform::posix::decodeKeyBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                            bytes.size(), keys, 1),
+            1u);
 }
 
 TEST(KeyCapabilities, NameTheirKeys) {
@@ -205,12 +205,12 @@ TEST(CursorReport, IsParsed) {
   int row = 0, column = 0;
   std::string report = "\x1b[24;7R";
   EXPECT_TRUE(platform::posix::parseCursorReport(reinterpret_cast<const uint8_t*>(report.data()),
-                                      uint8_t(report.size()), row, column));
+                                                 uint8_t(report.size()), row, column));
   EXPECT_EQ(row, 24);
   EXPECT_EQ(column, 7);
   std::string notReport = "\x1b[?1;2c";
-  EXPECT_FALSE(platform::posix::parseCursorReport(reinterpret_cast<const uint8_t*>(notReport.data()),
-                                       uint8_t(notReport.size()), row, column));
+  EXPECT_FALSE(platform::posix::parseCursorReport(
+      reinterpret_cast<const uint8_t*>(notReport.data()), uint8_t(notReport.size()), row, column));
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ TEST(WebKeys, EachKeyAsThePcKeyboardGivesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     uint16_t keystroke = 0xFFFF;
-    bool made = platform::web::keystrokeOf({c.scan, c.character, c.shift, c.ctrl, c.alt}, keystroke);
+    bool made =
+        platform::web::keystrokeOf({c.scan, c.character, c.shift, c.ctrl, c.alt}, keystroke);
     if (c.keystroke == none) {
       EXPECT_FALSE(made);
     } else {

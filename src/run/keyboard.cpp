@@ -28,7 +28,7 @@ KeyClass classifyKey(const Keystroke& key) {
   uint8_t s = key.scan;
   if (inRange(s, 0x3B, 0x44) || s == 0x85 || s == 0x86) return KeyClass::FunctionKey;
   bool extended = s == 0x0F                                            // Shift-Tab
-                  || platform::keystrokes::isLetterScan(s)                       // Alt with a letter
+                  || platform::keystrokes::isLetterScan(s)             // Alt with a letter
                   || inRange(s, 0x47, 0x49) || s == 0x4B || s == 0x4D  // cursor keys
                   || inRange(s, 0x4F, 0x53)                            //
                   || inRange(s, 0x54, 0x71)               // F1-F10 with Shift, Ctrl, Alt

@@ -11,8 +11,10 @@ constexpr uint8_t enhancedKeyboard = 0x10;
 constexpr uint16_t zeroFlag = 0x0040;
 
 uint16_t functionBase() {
-  return (platform::dos::peekByte(platform::dos::biosDataSegment, biosKeyboardFlags3) & enhancedKeyboard) != 0 ? 0x1000
-                                                                                           : 0x0000;
+  return (platform::dos::peekByte(platform::dos::biosDataSegment, biosKeyboardFlags3) &
+          enhancedKeyboard) != 0
+             ? 0x1000
+             : 0x0000;
 }
 
 }  // namespace
@@ -20,7 +22,8 @@ uint16_t functionBase() {
 namespace platform {
 
 bool keystrokeWaiting() {
-  platform::dos::Registers registers = platform::dos::registersFor(uint16_t(functionBase() | 0x0100));
+  platform::dos::Registers registers =
+      platform::dos::registersFor(uint16_t(functionBase() | 0x0100));
   platform::dos::callInterrupt16(&registers);
   return (registers.flags & zeroFlag) == 0;
 }

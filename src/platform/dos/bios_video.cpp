@@ -78,7 +78,7 @@ void writeCell(uint16_t row, uint16_t column, uint8_t character, uint8_t attribu
   if (screen.textMode) {
     uint16_t cell = uint16_t((row - 1) * screen.columns + (column - 1));
     platform::dos::pokeWord(screen.memorySegment, uint16_t(screen.pageOffset + cell * 2),
-                  uint16_t((attribute << 8) | character));
+                            uint16_t((attribute << 8) | character));
     return;
   }
   // A graphics mode has no text memory: the BIOS draws the character.

@@ -125,7 +125,8 @@ void setVector(uint8_t number, Vector vector) {
 }
 
 Vector ownVector(void (*handler)()) {
-  return {platform::dos::offsetOf(reinterpret_cast<const void*>(handler)), platform::dos::programSegment()};
+  return {platform::dos::offsetOf(reinterpret_cast<const void*>(handler)),
+          platform::dos::programSegment()};
 }
 
 }  // namespace

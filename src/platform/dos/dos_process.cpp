@@ -122,7 +122,8 @@ void readKeyWithoutEcho() {
   platform::dos::Registers registers = platform::dos::dosCall(0x0C07);
   // An extended key comes as 0 and then its scan code: take both, so that the
   // scan code is not left for the next program.
-  if ((registers.ax & 0xFF) == 0 && (platform::dos::dosCall(0x0B00).ax & 0xFF) != 0) platform::dos::dosCall(0x0700);
+  if ((registers.ax & 0xFF) == 0 && (platform::dos::dosCall(0x0B00).ax & 0xFF) != 0)
+    platform::dos::dosCall(0x0700);
 }
 
 void keyPromptPause() {

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/shared/fd_files/fd_files.h"
 #include "platform/seam/services.h"
+#include "platform/shared/fd_files/fd_files.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_paths.h"
 
@@ -46,7 +46,8 @@ Result resolutionRefusal(platform::web::Resolution status) {
   if (status == platform::web::Resolution::NoSuchDrive) {
     return deviceFailure(FailureKind::UnknownUnit, false);
   }
-  return refusal(status == platform::web::Resolution::MissingLast ? dosFileNotFound : dosPathNotFound);
+  return refusal(status == platform::web::Resolution::MissingLast ? dosFileNotFound
+                                                                  : dosPathNotFound);
 }
 
 int openFlags(uint8_t access) {
@@ -75,7 +76,8 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
     return noDirectory;
   }
   std::string directory;
-  if (!platform::web::dosNameOf(working + 1, directory) || directory.size() >= capacity) return noDirectory;
+  if (!platform::web::dosNameOf(working + 1, directory) || directory.size() >= capacity)
+    return noDirectory;
   for (char& c : directory) {
     if (c == '/') c = '\\';
   }
@@ -118,16 +120,20 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
 void cutAtAbruptEnd(uint16_t) {}
 
 Result openFile(const char* path, uint8_t access, OpenIntent intent) {
-  platform::web::ResolvedPath resolved = platform::web::resolveDosPath(path, intent == OpenIntent::ReadExisting);
-  if (resolved.status != platform::web::Resolution::Found) return resolutionRefusal(resolved.status);
+  platform::web::ResolvedPath resolved =
+      platform::web::resolveDosPath(path, intent == OpenIntent::ReadExisting);
+  if (resolved.status != platform::web::Resolution::Found)
+    return resolutionRefusal(resolved.status);
   return openResolved(resolved, access);
 }
 
 Result createFile(const char* path) {
   platform::web::ResolvedPath resolved = platform::web::resolveDosPath(path, false);
   // Made meanwhile: never truncated, just opened.
-  if (resolved.status == platform::web::Resolution::Found) return openResolved(resolved, accessReadWrite);
-  if (resolved.status != platform::web::Resolution::MissingLast) return resolutionRefusal(resolved.status);
+  if (resolved.status == platform::web::Resolution::Found)
+    return openResolved(resolved, accessReadWrite);
+  if (resolved.status != platform::web::Resolution::MissingLast)
+    return resolutionRefusal(resolved.status);
   int fd = open(resolved.path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
   if (fd < 0 && errno == EEXIST) fd = open(resolved.path.c_str(), O_RDWR);
   if (fd < 0) return openErrno(errno);

@@ -2,8 +2,8 @@
 // from the page in turn and made a PC keystroke, held in a buffer of the
 // BIOS's kind. Waiting hands the page control until a key comes (Asyncify):
 // nothing spins, and the page stays responsive.
-#include "platform/shared/keystroke_buffer/keystroke_buffer.h"
 #include "platform/seam/services.h"
+#include "platform/shared/keystroke_buffer/keystroke_buffer.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_screen.h"

@@ -2,8 +2,8 @@
 // page: the tail is what the page's tail field holds, standard input and
 // output the page's console unless the page hands bytes in and collects
 // them (as the tests' driver does).
-#include "platform/shared/glyphs/cp437.h"
 #include "platform/seam/services.h"
+#include "platform/shared/glyphs/cp437.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_screen.h"
 
@@ -36,7 +36,8 @@ uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
   if (length < capacity) bytes[length++] = ' ';
   for (uint16_t i = 0; i < count && length < capacity; ++i) {
     uint8_t character = 0;
-    bytes[length++] = platform::glyphs::characterOf(points[i], character) ? character : uint8_t('?');
+    bytes[length++] =
+        platform::glyphs::characterOf(points[i], character) ? character : uint8_t('?');
   }
   return length;
 }

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/shared/glyphs/cp437.h"
 #include "platform/seam/services.h"
+#include "platform/shared/glyphs/cp437.h"
 #include "platform/web/page_bridge.h"
 
 namespace {
@@ -57,7 +57,7 @@ void start() {
 
 void show(bool urgent) {
   platform::web::showScreen(screen.cells, screen.glyphs, rows, columns, screen.cursorRow,
-                   screen.cursorColumn, screen.cursorVisible, urgent);
+                            screen.cursorColumn, screen.cursorVisible, urgent);
 }
 
 }  // namespace

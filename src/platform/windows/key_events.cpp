@@ -1,7 +1,7 @@
 #include "platform/windows/key_events.h"
 
-#include "platform/shared/glyphs/cp437.h"
 #include "platform/seam/pc_keystrokes.h"
+#include "platform/shared/glyphs/cp437.h"
 
 namespace platform::windows {
 

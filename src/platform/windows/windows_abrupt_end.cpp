@@ -13,7 +13,8 @@ size_t writeAt(uint16_t handle, const uint8_t* bytes, size_t count, int64_t offs
   at.Offset = DWORD(uint64_t(offset));
   at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
   DWORD written = 0;
-  if (!WriteFile(platform::windows::systemHandle(handle), bytes, DWORD(count), &written, &at)) written = 0;
+  if (!WriteFile(platform::windows::systemHandle(handle), bytes, DWORD(count), &written, &at))
+    written = 0;
   return written;
 }
 

@@ -3,8 +3,8 @@
 // was visible at start.
 #include "platform/windows/windows_console.h"
 
-#include "platform/shared/glyphs/cp437.h"
 #include "platform/seam/services.h"
+#include "platform/shared/glyphs/cp437.h"
 #include "platform/windows/windows_handles.h"
 
 namespace platform::windows {

@@ -3,18 +3,18 @@
 // event; nothing spins.
 #include <windows.h>
 
-#include "platform/shared/keystroke_buffer/keystroke_buffer.h"
 #include "platform/seam/services.h"
+#include "platform/shared/keystroke_buffer/keystroke_buffer.h"
 #include "platform/windows/key_events.h"
 #include "platform/windows/windows_console.h"
 
 static_assert(platform::windows::shiftPressed == SHIFT_PRESSED &&
               platform::windows::leftAltPressed == LEFT_ALT_PRESSED &&
-              platform::windows::rightCtrlPressed == RIGHT_CTRL_PRESSED && platform::windows::vkMenu == VK_MENU &&
-              platform::windows::vkNumLock == VK_NUMLOCK && platform::windows::vkRightMenu == VK_RMENU &&
-              platform::windows::vkBack == VK_BACK && platform::windows::vkTab == VK_TAB &&
-              platform::windows::vkReturn == VK_RETURN && platform::windows::vkEscape == VK_ESCAPE &&
-              platform::windows::vkSpace == VK_SPACE);
+              platform::windows::rightCtrlPressed == RIGHT_CTRL_PRESSED &&
+              platform::windows::vkMenu == VK_MENU && platform::windows::vkNumLock == VK_NUMLOCK &&
+              platform::windows::vkRightMenu == VK_RMENU && platform::windows::vkBack == VK_BACK &&
+              platform::windows::vkTab == VK_TAB && platform::windows::vkReturn == VK_RETURN &&
+              platform::windows::vkEscape == VK_ESCAPE && platform::windows::vkSpace == VK_SPACE);
 
 namespace {
 
@@ -36,8 +36,9 @@ void pump() {
     if (!ReadConsoleInputW(keyboard, &record, 1, &read) || read == 0) break;
     if (record.EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    platform::windows::KeyEvent event = {key.bKeyDown != FALSE, key.wVirtualKeyCode, key.wVirtualScanCode,
-                               uint16_t(key.uChar.UnicodeChar), key.dwControlKeyState};
+    platform::windows::KeyEvent event = {key.bKeyDown != FALSE, key.wVirtualKeyCode,
+                                         key.wVirtualScanCode, uint16_t(key.uChar.UnicodeChar),
+                                         key.dwControlKeyState};
     uint16_t keystroke = 0;
     if (!platform::windows::keystrokeOf(event, keystroke)) continue;
     // A held key repeats as the BIOS would repeat it.
@@ -81,7 +82,8 @@ void awaitKeystroke() {
 }
 
 void flushKeyboard() {
-  if (platform::windows::keyboardHandle() != nullptr) FlushConsoleInputBuffer(platform::windows::keyboardHandle());
+  if (platform::windows::keyboardHandle() != nullptr)
+    FlushConsoleInputBuffer(platform::windows::keyboardHandle());
   platform::windows::takeControlKeys();
   platform::keystrokes::clear(typed);
 }

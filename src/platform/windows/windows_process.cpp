@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
+#include "platform/seam/services.h"
 #include "platform/shared/abrupt_end/abrupt_end.h"
 #include "platform/shared/glyphs/cp437.h"
-#include "platform/seam/services.h"
 #include "platform/windows/windows_console.h"
 #include "platform/windows/windows_handles.h"
 

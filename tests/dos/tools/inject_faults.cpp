@@ -187,7 +187,8 @@ char hexOf(unsigned v) {
   char text[] = "answers=FE FE FE FE break=0\r\n";
   bool present = platform::dos::peekWord(textMemory, faultStatus) == faultMagic;
   for (unsigned i = 0; i < faultCount; ++i) {
-    uint8_t answer = present ? platform::dos::peekByte(textMemory, uint16_t(faultStatus + 2 + i)) : 0xFE;
+    uint8_t answer =
+        present ? platform::dos::peekByte(textMemory, uint16_t(faultStatus + 2 + i)) : 0xFE;
     text[8 + 3 * i] = hexOf(answer >> 4);
     text[9 + 3 * i] = hexOf(answer);
   }

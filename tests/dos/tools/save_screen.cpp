@@ -47,7 +47,8 @@ extern "C" [[noreturn]] void programEntry() {
     cells = uint16_t(page * pageBytes);
     uint16_t info = uint16_t(cells + snapshotInfo);
     bool taken = platform::dos::peekWord(textMemory, info) == snapshotMagic;
-    position = taken ? uint16_t(platform::dos::peekWord(textMemory, uint16_t(info + 2)) + 0x0101) : 0;
+    position =
+        taken ? uint16_t(platform::dos::peekWord(textMemory, uint16_t(info + 2)) + 0x0101) : 0;
     shape = taken ? platform::dos::peekWord(textMemory, uint16_t(info + 4)) : 0;
   }
 

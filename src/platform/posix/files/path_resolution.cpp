@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/shared/names/short_names.h"
 #include "platform/posix/text/locale_text.h"
+#include "platform/shared/names/short_names.h"
 
 namespace platform::posix {
 
@@ -65,7 +65,8 @@ Lookup findEntry(const std::string& directory, const Component& component, bool 
       continue;
     }
     std::string text = cp437FromLocale(d->d_name);
-    if (text.find(char(substituteCharacter)) == std::string::npos) platform::names::offerEntry(match, text);
+    if (text.find(char(substituteCharacter)) == std::string::npos)
+      platform::names::offerEntry(match, text);
   }
   std::string_view found;
   bool matched = platform::names::matchedEntry(match, found);

@@ -10,10 +10,10 @@
 #include <deque>
 
 #include "platform/posix/keys/clock.h"
-#include "platform/posix/process/host_signals.h"
 #include "platform/posix/keys/key_decoder.h"
-#include "platform/posix/text/locale_text.h"
+#include "platform/posix/process/host_signals.h"
 #include "platform/posix/terminal/terminal.h"
+#include "platform/posix/text/locale_text.h"
 #include "platform/seam/services.h"
 
 namespace {
@@ -54,7 +54,8 @@ void pump(int timeoutMs) {
   // A begun sequence waits for its next byte: a lone ESC briefly, one that
   // has clearly begun long enough for a slow link.
   if (platform::posix::keyDecoderWaiting(decoder)) {
-    long left = platform::posix::keyDecoderWaitMs(decoder) - platform::posix::millisecondsSince(lastByteTime);
+    long left = platform::posix::keyDecoderWaitMs(decoder) -
+                platform::posix::millisecondsSince(lastByteTime);
     if (left <= 0) {
       platform::posix::flushKeyDecoder(decoder, keys);
     } else if (timeoutMs < 0 || timeoutMs > left) {
@@ -68,7 +69,8 @@ void pump(int timeoutMs) {
   int ready = poll(fds, count, timeoutMs);
   if (ready <= 0) {
     if (ready == 0 && platform::posix::keyDecoderWaiting(decoder) &&
-        platform::posix::millisecondsSince(lastByteTime) >= platform::posix::keyDecoderWaitMs(decoder)) {
+        platform::posix::millisecondsSince(lastByteTime) >=
+            platform::posix::keyDecoderWaitMs(decoder)) {
       platform::posix::flushKeyDecoder(decoder, keys);
     }
     return;

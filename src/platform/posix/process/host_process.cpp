@@ -9,8 +9,8 @@
 #include <csignal>
 #include <string>
 
-#include "platform/posix/text/locale_text.h"
 #include "platform/posix/terminal/terminal.h"
+#include "platform/posix/text/locale_text.h"
 #include "platform/seam/services.h"
 
 namespace platform::posix {
@@ -140,7 +140,8 @@ void writeStandardOutput(uint8_t byte) {
   // Codes above 127 go out as the locale's bytes for them, ASCII as it is.
   char bytes[8];
   size_t count = platform::posix::localeBytesOf(byte, bytes);
-  if (platform::posix::gatheredCount + count > sizeof platform::posix::gatheredLine) platform::posix::writeOutStandardOutput();
+  if (platform::posix::gatheredCount + count > sizeof platform::posix::gatheredLine)
+    platform::posix::writeOutStandardOutput();
   for (size_t i = 0; i < count; ++i)
     platform::posix::gatheredLine[platform::posix::gatheredCount + i] = uint8_t(bytes[i]);
   platform::posix::gatheredCount = platform::posix::gatheredCount + count;

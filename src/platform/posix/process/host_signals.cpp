@@ -7,9 +7,9 @@
 #include <csignal>
 #include <initializer_list>
 
-#include "platform/shared/abrupt_end/abrupt_end.h"
 #include "platform/posix/process/host_process.h"
 #include "platform/posix/terminal/terminal.h"
+#include "platform/shared/abrupt_end/abrupt_end.h"
 
 namespace platform::posix {
 
