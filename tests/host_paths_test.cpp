@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/names/dos_paths.h"
 #include "platform/posix/path_resolution.h"
 #include "platform/services.h"
 #include "support/host_folder.h"
@@ -31,51 +32,54 @@ TEST(ShortForm, CutsHostNamesAsDosWould) {
 
 TEST_F(HostFolder, CaseDoesNotMatter) {
   make("Spot.Pet");
-  auto resolved = host::resolveDosPath(dos("SPOT.PET"), false);
-  EXPECT_EQ(resolved.status, host::Resolution::Found);
-  EXPECT_EQ(resolved.hostPath, host("Spot.Pet"));
+  auto resolved = names::resolveDosPath(dos("SPOT.PET"), false);
+  EXPECT_EQ(resolved.status, names::Resolution::Found);
+  EXPECT_EQ(resolved.path, host("Spot.Pet"));
 }
 
 TEST_F(HostFolder, ExactSpellingFirstThenFirstInByteOrder) {
   make("spot.pet");
   make("Spot.pet");
-  EXPECT_EQ(host::resolveDosPath(dos("SPOT.PET"), false).hostPath, host("Spot.pet"));
+  EXPECT_EQ(names::resolveDosPath(dos("SPOT.PET"), false).path, host("Spot.pet"));
   make("SPOT.PET");
-  EXPECT_EQ(host::resolveDosPath(dos("SPOT.PET"), false).hostPath, host("SPOT.PET"));
-  EXPECT_EQ(host::resolveDosPath(dos("spot.pet"), false).hostPath, host("spot.pet"));
+  EXPECT_EQ(names::resolveDosPath(dos("SPOT.PET"), false).path, host("SPOT.PET"));
+  EXPECT_EQ(names::resolveDosPath(dos("spot.pet"), false).path, host("spot.pet"));
 }
 
 TEST_F(HostFolder, ShortFormsReachLongNamesForReadingOnly) {
   make("my-pet-dalmatian.dog");
-  auto read = host::resolveDosPath(dos("MY-PET-D.DOG"), true);
-  EXPECT_EQ(read.status, host::Resolution::Found);
-  EXPECT_EQ(read.hostPath, host("my-pet-dalmatian.dog"));
+  auto read = names::resolveDosPath(dos("MY-PET-D.DOG"), true);
+  EXPECT_EQ(read.status, names::Resolution::Found);
+  EXPECT_EQ(read.path, host("my-pet-dalmatian.dog"));
   // A file that may be created never goes to a long name by its short form.
-  auto write = host::resolveDosPath(dos("MY-PET-D.DOG"), false);
-  EXPECT_EQ(write.status, host::Resolution::MissingLast);
-  EXPECT_EQ(write.hostPath, host("MY-PET-D.DOG"));
+  auto write = names::resolveDosPath(dos("MY-PET-D.DOG"), false);
+  EXPECT_EQ(write.status, names::Resolution::MissingLast);
+  EXPECT_EQ(write.path, host("MY-PET-D.DOG"));
 }
 
 TEST_F(HostFolder, AShortFormThatFitsSeveralFitsNone) {
   make("longfilename1");
   make("longfilename2");
-  EXPECT_EQ(host::resolveDosPath(dos("LONGFILE.NAM"), true).status, host::Resolution::MissingLast);
+  EXPECT_EQ(names::resolveDosPath(dos("LONGFILE.NAM"), true).status,
+            names::Resolution::MissingLast);
 }
 
 TEST_F(HostFolder, FoldersResolveByShortFormToo) {
   folder("Long Folder Name");
   make("Long Folder Name/pic.dat");
-  auto resolved = host::resolveDosPath(dos("LONG FOL.DER\\PIC.DAT"), false);
-  EXPECT_EQ(resolved.status, host::Resolution::Found);
-  EXPECT_EQ(resolved.hostPath, host("Long Folder Name/pic.dat"));
+  auto resolved = names::resolveDosPath(dos("LONG FOL.DER\\PIC.DAT"), false);
+  EXPECT_EQ(resolved.status, names::Resolution::Found);
+  EXPECT_EQ(resolved.path, host("Long Folder Name/pic.dat"));
 }
 
 TEST_F(HostFolder, MissingPartsAndDrives) {
   make("file");
-  EXPECT_EQ(host::resolveDosPath(dos("NONE\\X"), true).status, host::Resolution::MissingDirectory);
-  EXPECT_EQ(host::resolveDosPath(dos("FILE\\X"), true).status, host::Resolution::MissingDirectory);
-  EXPECT_EQ(host::resolveDosPath(dos("X"), true).status, host::Resolution::MissingLast);
-  EXPECT_EQ(host::resolveDosPath("D:\\X", true).status, host::Resolution::NoSuchDrive);
+  EXPECT_EQ(names::resolveDosPath(dos("NONE\\X"), true).status,
+            names::Resolution::MissingDirectory);
+  EXPECT_EQ(names::resolveDosPath(dos("FILE\\X"), true).status,
+            names::Resolution::MissingDirectory);
+  EXPECT_EQ(names::resolveDosPath(dos("X"), true).status, names::Resolution::MissingLast);
+  EXPECT_EQ(names::resolveDosPath("D:\\X", true).status, names::Resolution::NoSuchDrive);
 }
 
 TEST_F(HostFolder, CreateNeverTruncatesAndUsesTheDosSpelling) {

@@ -13,6 +13,7 @@
 
 #include "platform/abrupt_end/abrupt_end.h"
 #include "platform/fd_files/fd_files.h"
+#include "platform/names/dos_paths.h"
 #include "platform/posix/path_resolution.h"
 #include "platform/services.h"
 
@@ -89,17 +90,17 @@ Result openErrno(int error) {
   }
 }
 
-Result resolutionRefusal(host::Resolution status) {
+Result resolutionRefusal(names::Resolution status) {
   switch (status) {
-    case host::Resolution::NoSuchDrive:
+    case names::Resolution::NoSuchDrive:
       return deviceFailure(FailureKind::UnknownUnit, false);
-    case host::Resolution::MissingDirectory:
+    case names::Resolution::MissingDirectory:
       return refusal(dosPathNotFound);
-    case host::Resolution::AccessDenied:
+    case names::Resolution::Refused:
       return refusal(dosAccessDenied);
-    case host::Resolution::MissingLast:
+    case names::Resolution::MissingLast:
       return refusal(dosFileNotFound);
-    case host::Resolution::Found:
+    case names::Resolution::Found:
       break;
   }
   return refusal(dosAccessDenied);
@@ -165,11 +166,11 @@ Result deviceInformation(uint16_t handle) {
 }
 
 bool sameFile(uint16_t handle, const char* path) {
-  host::ResolvedPath resolved = host::resolveDosPath(path, false);
-  if (resolved.status != host::Resolution::Found) return false;
+  names::ResolvedPath resolved = names::resolveDosPath(path, false);
+  if (resolved.status != names::Resolution::Found) return false;
   struct stat open;
   struct stat named;
-  if (fstat(handle, &open) != 0 || stat(resolved.hostPath.c_str(), &named) != 0) return false;
+  if (fstat(handle, &open) != 0 || stat(resolved.path.c_str(), &named) != 0) return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
@@ -181,24 +182,24 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
 }
 
 Result openFile(const char* path, uint8_t access, OpenIntent intent) {
-  host::ResolvedPath resolved = host::resolveDosPath(path, intent == OpenIntent::ReadExisting);
-  if (resolved.status != host::Resolution::Found) return resolutionRefusal(resolved.status);
-  return openExisting(resolved.hostPath, access,
+  names::ResolvedPath resolved = names::resolveDosPath(path, intent == OpenIntent::ReadExisting);
+  if (resolved.status != names::Resolution::Found) return resolutionRefusal(resolved.status);
+  return openExisting(resolved.path, access,
                       intent == OpenIntent::ReadExisting ? FifoUse::Read : FifoUse::Write);
 }
 
 Result createFile(const char* path) {
-  host::ResolvedPath resolved = host::resolveDosPath(path, false);
-  if (resolved.status == host::Resolution::Found) {
+  names::ResolvedPath resolved = names::resolveDosPath(path, false);
+  if (resolved.status == names::Resolution::Found) {
     // Made meanwhile by someone else: never truncated, just opened.
-    return openExisting(resolved.hostPath, accessReadOnly, FifoUse::Probe);
+    return openExisting(resolved.path, accessReadOnly, FifoUse::Probe);
   }
-  if (resolved.status != host::Resolution::MissingLast) return resolutionRefusal(resolved.status);
-  int fd = open(resolved.hostPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
+  if (resolved.status != names::Resolution::MissingLast) return resolutionRefusal(resolved.status);
+  int fd = open(resolved.path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd >= 0) return platform::succeededWith(uint16_t(fd));
   switch (errno) {
     case EEXIST:
-      return openExisting(resolved.hostPath, accessReadOnly, FifoUse::Probe);
+      return openExisting(resolved.path, accessReadOnly, FifoUse::Probe);
     case EROFS:
       return deviceFailure(FailureKind::WriteProtect, false);
     case ENOSPC:

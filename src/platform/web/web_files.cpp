@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/fd_files/fd_files.h"
+#include "platform/names/dos_paths.h"
 #include "platform/services.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_paths.h"
@@ -42,11 +43,11 @@ Result transferErrno(int error, int fd) {
 }
 
 // Why a path named no file: no such drive, or no such file or folder.
-Result resolutionRefusal(web::Resolution status) {
-  if (status == web::Resolution::NoSuchDrive) {
+Result resolutionRefusal(names::Resolution status) {
+  if (status == names::Resolution::NoSuchDrive) {
     return deviceFailure(FailureKind::UnknownUnit, false);
   }
-  return refusal(status == web::Resolution::MissingLast ? dosFileNotFound : dosPathNotFound);
+  return refusal(status == names::Resolution::MissingLast ? dosFileNotFound : dosPathNotFound);
 }
 
 int openFlags(uint8_t access) {
@@ -55,7 +56,7 @@ int openFlags(uint8_t access) {
   return O_RDONLY;
 }
 
-Result openResolved(const web::ResolvedPath& resolved, uint8_t access) {
+Result openResolved(const names::ResolvedPath& resolved, uint8_t access) {
   // A folder is no file, whatever access is asked.
   if (resolved.directory) return refusal(dosAccessDenied);
   int fd = open(resolved.path.c_str(), openFlags(access));
@@ -98,8 +99,8 @@ Result deviceInformation(uint16_t handle) {
 }
 
 bool sameFile(uint16_t handle, const char* path) {
-  web::ResolvedPath resolved = web::resolveDosPath(path, false);
-  if (resolved.status != web::Resolution::Found || resolved.directory) return false;
+  names::ResolvedPath resolved = names::resolveDosPath(path, false);
+  if (resolved.status != names::Resolution::Found || resolved.directory) return false;
   FileIdentity open;
   struct stat st;
   return fileIdentity(handle, open) && stat(resolved.path.c_str(), &st) == 0 &&
@@ -118,16 +119,16 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
 void cutAtAbruptEnd(uint16_t) {}
 
 Result openFile(const char* path, uint8_t access, OpenIntent intent) {
-  web::ResolvedPath resolved = web::resolveDosPath(path, intent == OpenIntent::ReadExisting);
-  if (resolved.status != web::Resolution::Found) return resolutionRefusal(resolved.status);
+  names::ResolvedPath resolved = names::resolveDosPath(path, intent == OpenIntent::ReadExisting);
+  if (resolved.status != names::Resolution::Found) return resolutionRefusal(resolved.status);
   return openResolved(resolved, access);
 }
 
 Result createFile(const char* path) {
-  web::ResolvedPath resolved = web::resolveDosPath(path, false);
+  names::ResolvedPath resolved = names::resolveDosPath(path, false);
   // Made meanwhile: never truncated, just opened.
-  if (resolved.status == web::Resolution::Found) return openResolved(resolved, accessReadWrite);
-  if (resolved.status != web::Resolution::MissingLast) return resolutionRefusal(resolved.status);
+  if (resolved.status == names::Resolution::Found) return openResolved(resolved, accessReadWrite);
+  if (resolved.status != names::Resolution::MissingLast) return resolutionRefusal(resolved.status);
   int fd = open(resolved.path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
   if (fd < 0 && errno == EEXIST) fd = open(resolved.path.c_str(), O_RDWR);
   if (fd < 0) return openErrno(errno);

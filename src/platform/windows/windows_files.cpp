@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/abrupt_end/abrupt_end.h"
+#include "platform/names/dos_paths.h"
 #include "platform/names/short_names.h"
 #include "platform/services.h"
 #include "platform/windows/fault_hook.h"
@@ -98,21 +99,23 @@ Result numbered(HANDLE opened) {
   return platform::succeededWith(handle);
 }
 
-Result resolutionRefusal(const win::ResolvedPath& resolved) {
+Result resolutionRefusal(const names::ResolvedPath& resolved) {
   switch (resolved.status) {
-    case win::Resolution::MissingDirectory:
+    case names::Resolution::MissingDirectory:
       return win::refusal(platform::dosPathNotFound);
-    case win::Resolution::MissingLast:
+    case names::Resolution::MissingLast:
       return win::refusal(platform::dosFileNotFound);
-    case win::Resolution::Failed:
+    case names::Resolution::NoSuchDrive:
+      return win::openFailure(ERROR_INVALID_DRIVE);
+    case names::Resolution::Refused:
       return win::openFailure(resolved.error);
-    case win::Resolution::Found:
+    case names::Resolution::Found:
       break;
   }
   return win::refusal(platform::dosAccessDenied);
 }
 
-Result openExisting(const win::ResolvedPath& resolved, uint8_t access) {
+Result openExisting(const names::ResolvedPath& resolved, uint8_t access) {
   // A folder is no file, whatever access is asked.
   if (resolved.directory) return win::refusal(platform::dosAccessDenied);
   DWORD fault = win::injectedFault(win::FaultPoint::Open);
@@ -217,8 +220,8 @@ uint16_t extendedError() {
 }
 
 bool sameFile(uint16_t handle, const char* path) {
-  win::ResolvedPath resolved = win::resolveDosPath(path, false);
-  if (resolved.status != win::Resolution::Found || resolved.directory) return false;
+  names::ResolvedPath resolved = names::resolveDosPath(path, false);
+  if (resolved.status != names::Resolution::Found || resolved.directory) return false;
   platform::FileIdentity open;
   if (!identityOf(win::systemHandle(handle), open)) return false;
   HANDLE named =
@@ -239,17 +242,17 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
 }
 
 Result openFile(const char* path, uint8_t access, platform::OpenIntent intent) {
-  win::ResolvedPath resolved =
-      win::resolveDosPath(path, intent == platform::OpenIntent::ReadExisting);
-  if (resolved.status != win::Resolution::Found) return resolutionRefusal(resolved);
+  names::ResolvedPath resolved =
+      names::resolveDosPath(path, intent == platform::OpenIntent::ReadExisting);
+  if (resolved.status != names::Resolution::Found) return resolutionRefusal(resolved);
   return openExisting(resolved, access);
 }
 
 Result createFile(const char* path) {
-  win::ResolvedPath resolved = win::resolveDosPath(path, false);
+  names::ResolvedPath resolved = names::resolveDosPath(path, false);
   // Made meanwhile by someone else: never truncated, just opened.
-  if (resolved.status == win::Resolution::Found) return openExisting(resolved, 0);
-  if (resolved.status != win::Resolution::MissingLast) return resolutionRefusal(resolved);
+  if (resolved.status == names::Resolution::Found) return openExisting(resolved, 0);
+  if (resolved.status != names::Resolution::MissingLast) return resolutionRefusal(resolved);
   DWORD fault = win::injectedFault(win::FaultPoint::Create);
   if (fault != 0) return win::openFailure(fault);
   HANDLE created = CreateFileA(resolved.path.c_str(), GENERIC_READ | GENERIC_WRITE,
