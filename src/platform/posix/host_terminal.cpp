@@ -261,6 +261,19 @@ void clearRows(uint16_t top, uint16_t bottom, uint8_t) {
   using host::terminal;
   if (terminal.screenFd < 0 || top < 1 || top > bottom) return;
   if (bottom > terminal.rows) bottom = uint16_t(terminal.rows);
+  // A clear of the whole screen keeps the rows in use in the terminal's
+  // scrollback: the model's written rows, and those above the cursor (the
+  // shell's lines the run began below).
+  if (top == 1 && bottom == terminal.rows && !terminal.strings.plain) {
+    int used = terminal.modelColumn > 1 ? terminal.modelRow : terminal.modelRow - 1;
+    for (int row = terminal.rows; row > used; --row) {
+      bool blank = true;
+      for (int column = 1; column <= terminal.columns && blank; ++column)
+        blank = host::cellAt(row, column) == ' ';
+      if (!blank) used = row;
+    }
+    host::scrollAway(used);
+  }
   std::memset(&host::cellAt(top, 1), ' ', size_t(terminal.columns) * size_t(bottom - top + 1));
   if (terminal.strings.plain) {
     host::plainClearRows(top, bottom);
