@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/names/dos_paths.h"
 #include "platform/posix/path_resolution.h"
@@ -28,6 +30,41 @@ TEST(ShortForm, CutsHostNamesAsDosWould) {
   };
   for (auto [name, form] : cases)
     EXPECT_EQ(host::shortFormOf(name), form) << name;
+}
+
+TEST(NumberedForm, GoesToEachEntryItsPlainShortFormDoesNotReach) {
+  using Names = std::vector<std::string>;
+  // (a folder's entries, the numbered form of each)
+  const std::pair<Names, Names> cases[] = {
+      {{"Spot the Dog (2).pet", "Spot the Dog (1).pet", "short.txt"},
+       {"SPOT T~3.PET", "SPOT T~1.PET", ""}},
+      {{"my-pet-dalmatian.dog", "MY-PET-D.DOG"}, {"MY-PET~1.DOG", ""}},
+      {{"Spot the Dog (1).pet", "Spot the Dog (2).pet", "spot t~1.pet"},
+       {"SPOT T~3.PET", "SPOT T~4.PET", ""}},
+      {{"Long Folder Name", "Long Folder Names", "Longer"}, {"LONG F~1.DER", "LONG F~3.DER", ""}},
+      {{"alone-in-its-folder.dog"}, {""}},
+      {{".hidden-one", ".hidden-two"}, {"", ""}},
+  };
+  for (const auto& [entries, forms] : cases)
+    EXPECT_EQ(names::numberedForms(entries), forms) << entries[0];
+  Names many;
+  for (int i = 0; i < 30; ++i)
+    many.push_back("programsfolder" + std::to_string(i));
+  Names numbered = names::numberedForms(many);
+  EXPECT_EQ(numbered[0], "PROGRA~1.FOL");
+  EXPECT_EQ(std::set<std::string>(numbered.begin(), numbered.end()).size(), many.size());
+}
+
+TEST_F(HostFolder, ANumberedFormIsReadButNeverWritten) {
+  make("Spot the Dog (1).pet");
+  make("Spot the Dog (2).pet");
+  auto read = names::resolveDosPath(dos("SPOT T~3.PET"), true);
+  EXPECT_EQ(read.status, names::Resolution::Found);
+  EXPECT_EQ(read.path, host("Spot the Dog (2).pet"));
+  EXPECT_EQ(names::resolveDosPath(dos("SPOT T~3.PET"), false).status,
+            names::Resolution::MissingLast);
+  EXPECT_EQ(names::resolveDosPath(dos("SPOT THE.PET"), true).status,
+            names::Resolution::MissingLast);
 }
 
 TEST_F(HostFolder, CaseDoesNotMatter) {

@@ -40,7 +40,8 @@ ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast);
 // reach it (another entry is spelled so, or shares it), empty for the rest:
 // the base cut to leave room for "~N", then the extension, N counted from 1
 // over the entries in byte order, skipping any form another entry already
-// answers to. The same listing always gives the same forms.
+// answers to, and numbers that end in 2 (the second picture's name ends its
+// base so). The same listing always gives the same forms.
 std::vector<std::string> numberedForms(const std::vector<std::string>& entries);
 
 // A name as given on a command line, with each part that names an existing

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <string>
 
+#include "platform/names/dos_paths.h"
 #include "platform/posix/locale_text.h"
 #include "platform/posix/terminal.h"
 #include "platform/services.h"
@@ -106,10 +107,13 @@ void openMissingStandardHandles() {
 
 void setCommandTail(int argc, char** argv) {
   commandTailBytes.clear();
+  if (argc < 2) return;
+  std::string arguments;
   for (int i = 1; i < argc; ++i) {
-    commandTailBytes += ' ';
-    commandTailBytes += cp437FromLocale(argv[i]);
+    if (i > 1) arguments += ' ';
+    arguments += cp437FromLocale(argv[i]);
   }
+  commandTailBytes = ' ' + names::shortenLongNames(arguments);
   if (commandTailBytes.size() > 126) commandTailBytes.resize(126);
 }
 
