@@ -211,7 +211,8 @@ std::vector<std::string> numberedForms(const std::vector<std::string>& entries) 
       // The second picture's name ends its base in "2" ("SPOT T~2.BMP" for
       // "SPOT T~1.PET"): a form ending so would name its two pictures alike.
       if (number % 10 == 2) continue;
-      std::string tail = "~" + std::to_string(number);
+      std::string tail = std::to_string(number);
+      tail.insert(tail.begin(), '~');
       std::string form = base.substr(0, std::min(base.size(), 8 - tail.size())) + tail + extension;
       if (taken.insert(form).second) {
         forms[i] = form;

@@ -62,7 +62,7 @@ namespace names {
 bool startFolder(char drive, bool fromRoot, std::string& folder, uint32_t& error) {
   error = 0;
   if (drive != 0 && drive != 'C') return false;
-  folder = fromRoot ? "/" : ".";
+  folder.assign(1, fromRoot ? '/' : '.');
   return true;
 }
 

@@ -10,7 +10,7 @@ namespace names {
 bool startFolder(char drive, bool fromRoot, std::string& folder, uint32_t& error) {
   error = ERROR_INVALID_DRIVE;
   if (drive == 0) {
-    folder = fromRoot ? "\\" : ".";
+    folder.assign(1, fromRoot ? '\\' : '.');
     return true;
   }
   // A drive's current folder is Windows' own to keep: only its root here.
