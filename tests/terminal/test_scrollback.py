@@ -13,11 +13,11 @@ BEFORE = "echo SHELL-LINE-1; echo SHELL-LINE-2;"
 
 
 class Scrollback(unittest.TestCase):
-    def pane(self, args=()):
+    def pane(self, args=(), before=BEFORE):
         folder = tempfile.mkdtemp(prefix="wexa-tmux-")
         self.addCleanup(shutil.rmtree, folder, True)
         shutil.copy(SAMPLE, os.path.join(folder, "SPOT.PET"))
-        pane = Pane(args, folder=folder, before=BEFORE)
+        pane = Pane(args, folder=folder, before=before)
         self.addCleanup(pane.close)
         pane.tmux("set-option", "-g", "scroll-on-clear", "off")
         return pane
@@ -39,6 +39,23 @@ class Scrollback(unittest.TestCase):
                      "Finished.  Two Bitmaps Found & Repaired.", "Strike any key to close..."):
             self.assertIn(line, history)
         self.assertLess(history.index("SHELL-LINE-2"), history.index("Searching"))
+        self.assert_blank_at_top_left(pane)
+
+    def test_lines_scrolled_off_a_full_terminal_are_kept_too(self):
+        # The shell has filled the screen: the run starts on its last
+        # printing row (the empty line there is written over) and every line
+        # it prints scrolls the screen.
+        pane = self.pane(["SPOT.PET"], before="seq 1 40; echo;")
+        pane.wait_for("Strike any key to close...")
+        status, _ = pane.press_until_ended()
+        self.assertEqual(status, 0)
+        history = self.history(pane).split("\n")
+        shell = [line for line in history if line.isdigit()]
+        self.assertEqual(shell, [str(n) for n in range(1, 41)])
+        for line in ("Searching for bitmap(s) in: SPOT.PET", "One Bitmap Found...Reading...",
+                     "Finished.  Two Bitmaps Found & Repaired.", "Strike any key to close..."):
+            self.assertEqual(history.count(line), 1, line)
+        self.assertLess(history.index("40"), history.index("Searching for bitmap(s) in: SPOT.PET"))
         self.assert_blank_at_top_left(pane)
 
     def test_the_clear_before_the_prompt_keeps_the_shell_lines(self):
