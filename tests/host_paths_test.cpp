@@ -43,6 +43,7 @@ TEST(NumberedForm, GoesToEachEntryItsPlainShortFormDoesNotReach) {
        {"SPOT T~3.PET", "SPOT T~4.PET", ""}},
       {{"Long Folder Name", "Long Folder Names", "Longer"}, {"LONG F~1.DER", "LONG F~3.DER", ""}},
       {{"alone-in-its-folder.dog"}, {""}},
+      {{"Spot [copy].pet", "a+b.pet", "A_B~1.PET"}, {"SPOT _~1.PET", "A_B~3.PET", ""}},
       {{".hidden-one", ".hidden-two"}, {"", ""}},
   };
   for (const auto& [entries, forms] : cases)

@@ -56,6 +56,8 @@ HOST_NAME_CASES = [
      {"Game Pictures/Spot the Dog (1).pet": SAMPLE_BYTES}),
     ("long names of one short form on the command line", "Spot the Dog (2).pet", b"",
      {"Spot the Dog (1).pet": b"\x88\x35\x00\x00", "Spot the Dog (2).pet": SAMPLE_BYTES}),
+    ("a long name with characters DOS refuses", "Spot [copy].pet", b"",
+     {"Spot [copy].pet": SAMPLE_BYTES}),
     ("a numbered short form", "spot t~1.pet", b"",
      {"Spot the Dog (1).pet": SAMPLE_BYTES, "Spot the Dog (2).pet": b"\x88\x35\x00\x00"}),
     ("markers beyond the first read block", "big.pet", b"",

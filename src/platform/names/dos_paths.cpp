@@ -118,7 +118,7 @@ bool isUsableForm(std::string_view form) {
 std::string reachingForm(const std::vector<FolderEntry>& entries, size_t index) {
   std::string plain = shortForm(entries[index].name);
   if (plain.empty()) return plain;
-  bool alone = true;
+  bool alone = isUsableForm(plain);
   for (size_t i = 0; i < entries.size() && alone; ++i) {
     if (i == index) continue;
     if (upperText(entries[i].name) == plain || shortForm(entries[i].name) == plain) alone = false;
@@ -193,7 +193,13 @@ std::vector<std::string> numberedForms(const std::vector<std::string>& entries) 
   }
   std::vector<size_t> needing;
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (plain[i].empty() || upperText(entries[i]) == plain[i]) continue;
+    if (plain[i].empty()) continue;
+    // A character the path rules refuse: only a numbered form can reach it.
+    if (!isUsableForm(plain[i])) {
+      needing.push_back(i);
+      continue;
+    }
+    if (upperText(entries[i]) == plain[i]) continue;
     for (size_t j = 0; j < entries.size(); ++j) {
       if (j != i && (plain[j] == plain[i] || upperText(entries[j]) == plain[i])) {
         needing.push_back(i);
@@ -204,9 +210,13 @@ std::vector<std::string> numberedForms(const std::vector<std::string>& entries) 
   std::sort(needing.begin(), needing.end(),
             [&](size_t a, size_t b) { return entries[a] < entries[b]; });
   for (size_t i : needing) {
-    size_t dot = plain[i].find('.');
-    std::string base = plain[i].substr(0, dot);
-    std::string extension = dot == std::string::npos ? std::string() : plain[i].substr(dot);
+    std::string usable = plain[i];
+    for (char& c : usable) {
+      if (!isUsableForm(std::string_view(&c, 1))) c = '_';
+    }
+    size_t dot = usable.find('.');
+    std::string base = usable.substr(0, dot);
+    std::string extension = dot == std::string::npos ? std::string() : usable.substr(dot);
     for (unsigned number = 1; number < 1000000; ++number) {
       // The second picture's name ends its base in "2" ("SPOT T~2.BMP" for
       // "SPOT T~1.PET"): a form ending so would name its two pictures alike.
@@ -269,7 +279,8 @@ std::string shortenLongNames(std::string_view name) {
     std::string replacement(text);
     std::vector<FolderEntry> entries;
     size_t found = 0;
-    if (!isDosName(text) && listFolder(folder, entries, error) == Listing::Listed &&
+    if ((!isDosName(text) || !isUsableForm(text)) &&
+        listFolder(folder, entries, error) == Listing::Listed &&
         indexOf(entries, part.host, found)) {
       std::string form = reachingForm(entries, found);
       if (isUsableForm(form)) replacement = form;

@@ -37,7 +37,8 @@ struct ResolvedPath {
 ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast);
 
 // The numbered short form of each entry whose plain short form does not
-// reach it (another entry is spelled so, or shares it), empty for the rest:
+// reach it (another entry is spelled so, or shares it, or it holds a
+// character the path rules refuse, which becomes "_"), empty for the rest:
 // the base cut to leave room for "~N", then the extension, N counted from 1
 // over the entries in byte order, skipping any form another entry already
 // answers to, and numbers that end in 2 (the second picture's name ends its
@@ -46,7 +47,8 @@ std::vector<std::string> numberedForms(const std::vector<std::string>& entries);
 
 // A name as given on a command line, with each part that names an existing
 // entry by a spelling the DOS rules would not reach (a base over eight
-// characters, an extension over three, a second dot, a leading dot) turned
+// characters, an extension over three, a second dot, a leading dot, a
+// character the path rules refuse) turned
 // into that entry's short form, plain where it reaches that entry alone,
 // else numbered. Parts after one that names nothing stay as given.
 std::string shortenLongNames(std::string_view name);
