@@ -125,6 +125,9 @@ make_deb() {
   mkdir -p "$root/DEBIAN" "$root/usr/bin" "$root/usr/share/man/man1" "$doc"
   cp "$debian_program" "$root/usr/bin/wexaimgr"
   gzip -9n < "$source_dir/man/wexaimgr.1" > "$root/usr/share/man/man1/wexaimgr.1.gz"
+  cp "$source_dir/packaging/debian/README" "$doc/README"
+  mkdir -p "$doc/examples"
+  cp "$source_dir/examples/SPOT.PET" "$doc/examples/"
   {
     cat "$source_dir/packaging/debian/copyright"
     echo
@@ -144,12 +147,62 @@ make_deb() {
   dpkg-deb --root-owner-group -Zxz --build "$root" "$out/wexaimgr_${version}_amd64.deb" >/dev/null
 }
 
+# The Debian source package and version a static library came from.
+library_version() { # file-of-the-library
+  local package
+  package=$(dpkg-query -S "$(readlink -f "$1")" | head -n 1 | cut -d: -f1)
+  dpkg-query -W -f='${source:Package} ${source:Version}' "$package"
+}
+
+# The libraries linked into the static program, each with its licence, and
+# the program's objects with the command that links them again, as the GNU
+# LGPL asks of a program that holds the GNU C Library.
+linux_licences() { # folder
+  local licences=$1/LICENSES relink=$1/relink
+  local cxx=${CXX:-g++}
+  mkdir -p "$licences" "$relink"
+  sed -e "s/@DEBIAN@/$(cat /etc/debian_version)/" \
+    -e "s/@GLIBC@/$(library_version "$($cxx -print-file-name=libc.a)")/" \
+    -e "s/@GCC@/$(library_version "$($cxx -print-file-name=libstdc++.a)")/" \
+    -e "s/@NCURSES@/$(library_version "$($cxx -print-file-name=libtinfo.a)")/" \
+    "$source_dir/packaging/linux/LIBRARIES.TXT" > "$licences/README.TXT"
+  cp /usr/share/doc/libc6/copyright "$licences/glibc.copyright"
+  cp /usr/share/doc/libstdc++6/copyright "$licences/gcc.copyright"
+  cp /usr/share/doc/libtinfo6/copyright "$licences/ncurses.copyright"
+  cp /usr/share/common-licenses/LGPL-2.1 /usr/share/common-licenses/GPL-3 "$licences/"
+  # The objects and archives of the program's own link, in its order; the
+  # terminfo library is the machine's.
+  local link objects=() word
+  link=$(cat "$build/linux/CMakeFiles/wexaimgr.dir/link.txt")
+  for word in $link; do
+    case $word in
+      /*) ;;
+      *.o | *.a)
+        cp "$build/linux/$word" "$relink/"
+        objects+=("$(basename "$word")") ;;
+    esac
+  done
+  {
+    echo '#!/bin/sh'
+    echo '# Links wexaimgr again from the objects beside this script, statically,'
+    echo '# with the C library, C++ library and libtinfo the compiler finds, or'
+    echo '# those that LDFLAGS names (-L folder), into ./wexaimgr.'
+    echo 'set -e'
+    echo 'cd "$(dirname "$0")"'
+    echo "\${CXX:-g++} -static-pie \$LDFLAGS -o wexaimgr ${objects[*]} -l:libtinfo.a"
+    echo 'echo "relink.sh: wrote $(pwd)/wexaimgr"'
+  } > "$relink/relink.sh"
+  chmod 0755 "$relink/relink.sh"
+}
+
 make_linux() {
   local name=wexaimgr-$version-linux-x86_64
   local stage=$build/linux-tar
   rm -rf "$stage" && mkdir -p "$stage/$name"
-  cp "$linux_program" "$source_dir/man/wexaimgr.1" "$source_dir/README.md" \
+  cp "$linux_program" "$source_dir/man/wexaimgr.1" "$source_dir/examples/SPOT.PET" \
     "$source_dir/LICENSE" "$stage/$name/"
+  sed "s/@VERSION@/$version/g" "$source_dir/packaging/linux/README.TXT" > "$stage/$name/README.TXT"
+  linux_licences "$stage/$name"
   settle "$stage"
   tar -C "$stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \
     --numeric-owner --format=gnu -cf - "$name" | gzip -9n > "$out/$name.tar.gz"
@@ -158,7 +211,7 @@ make_linux() {
 make_windows() {
   local stage=$build/windows-zip
   rm -rf "$stage" && mkdir -p "$stage"
-  cp "$build/windows/WEXAIMGR.EXE" "$stage/"
+  cp "$build/windows/WEXAIMGR.EXE" "$source_dir/examples/SPOT.PET" "$stage/"
   crlf_text "$source_dir/packaging/windows/README.TXT" "$stage/README.TXT"
   crlf_text "$source_dir/LICENSE" "$stage/LICENSE.TXT"
   zip_folder "$stage" "$out/wexaimgr-$version-windows-x86_64.zip"
@@ -167,7 +220,7 @@ make_windows() {
 make_dos() {
   local stage=$build/dos-zip
   rm -rf "$stage" && mkdir -p "$stage"
-  cp "$build/dos/WEXAIMGR.COM" "$stage/"
+  cp "$build/dos/WEXAIMGR.COM" "$source_dir/examples/SPOT.PET" "$stage/"
   crlf_text "$source_dir/packaging/dos/README.TXT" "$stage/README.TXT" CP437
   crlf_text "$source_dir/LICENSE" "$stage/LICENSE.TXT" CP437
   sed "s/@DATE@/$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%d)/" \
@@ -186,6 +239,7 @@ make_web() {
   rm -rf "$stage" && mkdir -p "$stage/$name"
   cp "$source_dir/build-web/index.html" "$stage/$name/"
   cp "$source_dir/LICENSE" "$stage/$name/LICENSE.txt"
+  cp "$source_dir/examples/SPOT.PET" "$stage/$name/"
   zip_folder "$stage" "$out/$name.zip"
 }
 

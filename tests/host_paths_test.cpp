@@ -6,8 +6,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "platform/shared/names/dos_paths.h"
 #include "platform/posix/files/path_resolution.h"
 #include "platform/seam/services.h"
 #include "support/host_folder.h"
@@ -29,58 +32,92 @@ TEST(ShortForm, CutsHostNamesAsDosWould) {
     EXPECT_EQ(platform::posix::shortFormOf(name), form) << name;
 }
 
+TEST(NumberedForm, GoesToEachEntryItsPlainShortFormDoesNotReach) {
+  using Names = std::vector<std::string>;
+  // (a folder's entries, the numbered form of each)
+  const std::pair<Names, Names> cases[] = {
+      {{"Spot the Dog (2).pet", "Spot the Dog (1).pet", "short.txt"},
+       {"SPOT T~3.PET", "SPOT T~1.PET", ""}},
+      {{"my-pet-dalmatian.dog", "MY-PET-D.DOG"}, {"MY-PET~1.DOG", ""}},
+      {{"Spot the Dog (1).pet", "Spot the Dog (2).pet", "spot t~1.pet"},
+       {"SPOT T~3.PET", "SPOT T~4.PET", ""}},
+      {{"Long Folder Name", "Long Folder Names", "Longer"}, {"LONG F~1.DER", "LONG F~3.DER", ""}},
+      {{"alone-in-its-folder.dog"}, {""}},
+      {{"Spot [copy].pet", "a+b.pet", "A_B~1.PET"}, {"SPOT _~1.PET", "A_B~3.PET", ""}},
+      {{".hidden-one", ".hidden-two"}, {"", ""}},
+  };
+  for (const auto& [entries, forms] : cases)
+    EXPECT_EQ(platform::names::numberedForms(entries), forms) << entries[0];
+  Names many;
+  for (int i = 0; i < 30; ++i)
+    many.push_back("programsfolder" + std::to_string(i));
+  Names numbered = platform::names::numberedForms(many);
+  EXPECT_EQ(numbered[0], "PROGRA~1.FOL");
+  EXPECT_EQ(std::set<std::string>(numbered.begin(), numbered.end()).size(), many.size());
+}
+
+TEST_F(HostFolder, ANumberedFormIsReadButNeverWritten) {
+  make("Spot the Dog (1).pet");
+  make("Spot the Dog (2).pet");
+  auto read = platform::names::resolveDosPath(dos("SPOT T~3.PET"), true);
+  EXPECT_EQ(read.status, platform::names::Resolution::Found);
+  EXPECT_EQ(read.path, host("Spot the Dog (2).pet"));
+  EXPECT_EQ(platform::names::resolveDosPath(dos("SPOT T~3.PET"), false).status,
+            platform::names::Resolution::MissingLast);
+  EXPECT_EQ(platform::names::resolveDosPath(dos("SPOT THE.PET"), true).status,
+            platform::names::Resolution::MissingLast);
+}
+
 TEST_F(HostFolder, CaseDoesNotMatter) {
   make("Spot.Pet");
-  auto resolved = platform::posix::resolveDosPath(dos("SPOT.PET"), false);
-  EXPECT_EQ(resolved.status, platform::posix::Resolution::Found);
-  EXPECT_EQ(resolved.hostPath, host("Spot.Pet"));
+  auto resolved = platform::names::resolveDosPath(dos("SPOT.PET"), false);
+  EXPECT_EQ(resolved.status, platform::names::Resolution::Found);
+  EXPECT_EQ(resolved.path, host("Spot.Pet"));
 }
 
 TEST_F(HostFolder, ExactSpellingFirstThenFirstInByteOrder) {
   make("spot.pet");
   make("Spot.pet");
-  EXPECT_EQ(platform::posix::resolveDosPath(dos("SPOT.PET"), false).hostPath, host("Spot.pet"));
+  EXPECT_EQ(platform::names::resolveDosPath(dos("SPOT.PET"), false).path, host("Spot.pet"));
   make("SPOT.PET");
-  EXPECT_EQ(platform::posix::resolveDosPath(dos("SPOT.PET"), false).hostPath, host("SPOT.PET"));
-  EXPECT_EQ(platform::posix::resolveDosPath(dos("spot.pet"), false).hostPath, host("spot.pet"));
+  EXPECT_EQ(platform::names::resolveDosPath(dos("SPOT.PET"), false).path, host("SPOT.PET"));
+  EXPECT_EQ(platform::names::resolveDosPath(dos("spot.pet"), false).path, host("spot.pet"));
 }
 
 TEST_F(HostFolder, ShortFormsReachLongNamesForReadingOnly) {
   make("my-pet-dalmatian.dog");
-  auto read = platform::posix::resolveDosPath(dos("MY-PET-D.DOG"), true);
-  EXPECT_EQ(read.status, platform::posix::Resolution::Found);
-  EXPECT_EQ(read.hostPath, host("my-pet-dalmatian.dog"));
+  auto read = platform::names::resolveDosPath(dos("MY-PET-D.DOG"), true);
+  EXPECT_EQ(read.status, platform::names::Resolution::Found);
+  EXPECT_EQ(read.path, host("my-pet-dalmatian.dog"));
   // A file that may be created never goes to a long name by its short form.
-  auto write = platform::posix::resolveDosPath(dos("MY-PET-D.DOG"), false);
-  EXPECT_EQ(write.status, platform::posix::Resolution::MissingLast);
-  EXPECT_EQ(write.hostPath, host("MY-PET-D.DOG"));
+  auto write = platform::names::resolveDosPath(dos("MY-PET-D.DOG"), false);
+  EXPECT_EQ(write.status, platform::names::Resolution::MissingLast);
+  EXPECT_EQ(write.path, host("MY-PET-D.DOG"));
 }
 
 TEST_F(HostFolder, AShortFormThatFitsSeveralFitsNone) {
   make("longfilename1");
   make("longfilename2");
-  EXPECT_EQ(platform::posix::resolveDosPath(dos("LONGFILE.NAM"), true).status,
-            platform::posix::Resolution::MissingLast);
+  EXPECT_EQ(platform::names::resolveDosPath(dos("LONGFILE.NAM"), true).status,
+            platform::names::Resolution::MissingLast);
 }
 
 TEST_F(HostFolder, FoldersResolveByShortFormToo) {
   folder("Long Folder Name");
   make("Long Folder Name/pic.dat");
-  auto resolved = platform::posix::resolveDosPath(dos("LONG FOL.DER\\PIC.DAT"), false);
-  EXPECT_EQ(resolved.status, platform::posix::Resolution::Found);
-  EXPECT_EQ(resolved.hostPath, host("Long Folder Name/pic.dat"));
+  auto resolved = platform::names::resolveDosPath(dos("LONG FOL.DER\\PIC.DAT"), false);
+  EXPECT_EQ(resolved.status, platform::names::Resolution::Found);
+  EXPECT_EQ(resolved.path, host("Long Folder Name/pic.dat"));
 }
 
 TEST_F(HostFolder, MissingPartsAndDrives) {
   make("file");
-  EXPECT_EQ(platform::posix::resolveDosPath(dos("NONE\\X"), true).status,
-            platform::posix::Resolution::MissingDirectory);
-  EXPECT_EQ(platform::posix::resolveDosPath(dos("FILE\\X"), true).status,
-            platform::posix::Resolution::MissingDirectory);
-  EXPECT_EQ(platform::posix::resolveDosPath(dos("X"), true).status,
-            platform::posix::Resolution::MissingLast);
-  EXPECT_EQ(platform::posix::resolveDosPath("D:\\X", true).status,
-            platform::posix::Resolution::NoSuchDrive);
+  EXPECT_EQ(platform::names::resolveDosPath(dos("NONE\\X"), true).status,
+            platform::names::Resolution::MissingDirectory);
+  EXPECT_EQ(platform::names::resolveDosPath(dos("FILE\\X"), true).status,
+            platform::names::Resolution::MissingDirectory);
+  EXPECT_EQ(platform::names::resolveDosPath(dos("X"), true).status, platform::names::Resolution::MissingLast);
+  EXPECT_EQ(platform::names::resolveDosPath("D:\\X", true).status, platform::names::Resolution::NoSuchDrive);
 }
 
 TEST_F(HostFolder, CreateNeverTruncatesAndUsesTheDosSpelling) {

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <string>
 
+#include "platform/shared/names/dos_paths.h"
 #include "platform/posix/files/path_resolution.h"
 #include "platform/seam/services.h"
 #include "support/host_folder.h"
@@ -172,42 +173,38 @@ class Utf8Folder : public HostFolder {
     HostFolder::TearDown();
   }
   // The DOS path of a folder's name given in code page 437.
-  std::string dos437(const std::string& name) {
-    return platform::posix::cp437FromLocale(dos("")) + name;
-  }
+  std::string dos437(const std::string& name) { return platform::posix::cp437FromLocale(dos("")) + name; }
 };
 
 TEST_F(Utf8Folder, NamesAreComparedInCodePage437) {
   make("\xc3\xa9\xc3\xbc.pet");  // éü.pet
-  auto exact = platform::posix::resolveDosPath(dos437("\x82\x81.pet"), false);
-  EXPECT_EQ(exact.status, platform::posix::Resolution::Found);
-  EXPECT_EQ(exact.hostPath, host("\xc3\xa9\xc3\xbc.pet"));
+  auto exact = platform::names::resolveDosPath(dos437("\x82\x81.pet"), false);
+  EXPECT_EQ(exact.status, platform::names::Resolution::Found);
+  EXPECT_EQ(exact.path, host("\xc3\xa9\xc3\xbc.pet"));
   // ASCII letters match in either case; é is no É.
-  auto upper = platform::posix::resolveDosPath(dos437("\x82\x81.PET"), false);
-  EXPECT_EQ(upper.status, platform::posix::Resolution::Found);
-  EXPECT_EQ(upper.hostPath, host("\xc3\xa9\xc3\xbc.pet"));
-  EXPECT_EQ(platform::posix::resolveDosPath(dos437("\x90\x9a.PET"), false).status,
-            platform::posix::Resolution::MissingLast);
+  auto upper = platform::names::resolveDosPath(dos437("\x82\x81.PET"), false);
+  EXPECT_EQ(upper.status, platform::names::Resolution::Found);
+  EXPECT_EQ(upper.path, host("\xc3\xa9\xc3\xbc.pet"));
+  EXPECT_EQ(platform::names::resolveDosPath(dos437("\x90\x9a.PET"), false).status,
+            platform::names::Resolution::MissingLast);
   // A new file is made in the locale's bytes.
-  auto missing = platform::posix::resolveDosPath(dos437("\x82\x32.BMP"), false);
-  EXPECT_EQ(missing.status, platform::posix::Resolution::MissingLast);
-  EXPECT_EQ(missing.hostPath, host("\xc3\xa9\x32.BMP"));
+  auto missing = platform::names::resolveDosPath(dos437("\x82\x32.BMP"), false);
+  EXPECT_EQ(missing.status, platform::names::Resolution::MissingLast);
+  EXPECT_EQ(missing.path, host("\xc3\xa9\x32.BMP"));
 }
 
 TEST_F(Utf8Folder, ShortFormsCountCharacters) {
   make("\xc3\xa9t\xc3\xa9 de l'ann\xc3\xa9\x65.txt");  // été de l'année.txt
-  auto read = platform::posix::resolveDosPath(dos437("\x82T\x82 DE L.TXT"), true);
-  EXPECT_EQ(read.status, platform::posix::Resolution::Found);
-  EXPECT_EQ(read.hostPath, host("\xc3\xa9t\xc3\xa9 de l'ann\xc3\xa9\x65.txt"));
+  auto read = platform::names::resolveDosPath(dos437("\x82T\x82 DE L.TXT"), true);
+  EXPECT_EQ(read.status, platform::names::Resolution::Found);
+  EXPECT_EQ(read.path, host("\xc3\xa9t\xc3\xa9 de l'ann\xc3\xa9\x65.txt"));
 }
 
 TEST_F(Utf8Folder, EntriesCodePage437LacksMatchNothing) {
   make("\xe2\x82\xac.pet");  // €.pet
   make("\xe9.pet");          // a Latin-1 byte
-  EXPECT_EQ(platform::posix::resolveDosPath(dos437("\x1a.PET"), true).status,
-            platform::posix::Resolution::AccessDenied);
-  EXPECT_EQ(platform::posix::resolveDosPath(dos437("\x82.PET"), true).status,
-            platform::posix::Resolution::MissingLast);
+  EXPECT_EQ(platform::names::resolveDosPath(dos437("\x1a.PET"), true).status, platform::names::Resolution::Refused);
+  EXPECT_EQ(platform::names::resolveDosPath(dos437("\x82.PET"), true).status, platform::names::Resolution::MissingLast);
 }
 
 // Code page 437 shows some control codes as glyphs: the names of those
@@ -215,12 +212,12 @@ TEST_F(Utf8Folder, EntriesCodePage437LacksMatchNothing) {
 TEST_F(Utf8Folder, GlyphsOfControlCodesAreNoAscii) {
   make("\xe2\x8c\x82.pet");  // the house, 127
   make("\xe2\x99\xa5.pet");  // the heart, 3
-  auto house = platform::posix::resolveDosPath(dos437("\x7f.PET"), false);
-  EXPECT_EQ(house.status, platform::posix::Resolution::Found);
-  EXPECT_EQ(house.hostPath, host("\xe2\x8c\x82.pet"));
-  auto heart = platform::posix::resolveDosPath(dos437("\x03.PET"), false);
-  EXPECT_EQ(heart.status, platform::posix::Resolution::Found);
-  EXPECT_EQ(heart.hostPath, host("\xe2\x99\xa5.pet"));
+  auto house = platform::names::resolveDosPath(dos437("\x7f.PET"), false);
+  EXPECT_EQ(house.status, platform::names::Resolution::Found);
+  EXPECT_EQ(house.path, host("\xe2\x8c\x82.pet"));
+  auto heart = platform::names::resolveDosPath(dos437("\x03.PET"), false);
+  EXPECT_EQ(heart.status, platform::names::Resolution::Found);
+  EXPECT_EQ(heart.path, host("\xe2\x99\xa5.pet"));
 }
 
 TEST_F(Utf8Folder, TheWorkingDirectoryKeepsItsHostSpelling) {
@@ -233,14 +230,12 @@ TEST_F(Utf8Folder, TheWorkingDirectoryKeepsItsHostSpelling) {
   ASSERT_EQ(chdir(host("\xe2\x82\xac uro").c_str()), 0);
   char directory[4096];
   bool found = platform::succeeded(platform::currentDirectory(3, directory, sizeof directory));
-  auto resolved =
-      platform::posix::resolveDosPath(std::string("C:\\") + directory + "\\X.PET", true);
+  auto resolved = platform::names::resolveDosPath(std::string("C:\\") + directory + "\\X.PET", true);
   ASSERT_EQ(chdir(before), 0);
   ASSERT_TRUE(found);
-  EXPECT_EQ(std::string(directory),
-            platform::posix::cp437FromLocale(dos("").substr(3)) + "\x1a uro");
-  EXPECT_EQ(resolved.status, platform::posix::Resolution::Found);
-  EXPECT_EQ(resolved.hostPath, host("\xe2\x82\xac uro/x.pet"));
+  EXPECT_EQ(std::string(directory), platform::posix::cp437FromLocale(dos("").substr(3)) + "\x1a uro");
+  EXPECT_EQ(resolved.status, platform::names::Resolution::Found);
+  EXPECT_EQ(resolved.path, host("\xe2\x82\xac uro/x.pet"));
 }
 
 }  // namespace

@@ -91,6 +91,10 @@ class Scratch(unittest.TestCase):
                 with open(os.path.join(folder, name), "rb") as f:
                     self.assertEqual(f.read(), HOST[host])
 
+    def assertSample(self, data):
+        with open(SAMPLE, "rb") as f:
+            self.assertEqual(data, f.read(), "SPOT.PET is not the sample")
+
     def assertCrlfText(self, data, name):
         self.assertNotIn(b"\r\r", data, name)
         self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), name + ": a bare LF")
@@ -139,7 +143,8 @@ echo "== removed"; in_root sh -c 'test ! -e /usr/bin/wexaimgr && echo gone'
         self.assertIn(f"install ok installed {VERSION}", log)
         for path in ("/usr/bin/wexaimgr", "/usr/share/man/man1/wexaimgr.1.gz",
                      "/usr/share/doc/wexaimgr/copyright",
-                     "/usr/share/doc/wexaimgr/changelog.gz"):
+                     "/usr/share/doc/wexaimgr/changelog.gz", "/usr/share/doc/wexaimgr/README",
+                     "/usr/share/doc/wexaimgr/examples/SPOT.PET"):
             self.assertIn("\n" + path + "\n", log)
         self.assertIn("status 0", log)
         self.assertIn("\ngone\n", log)
@@ -147,17 +152,25 @@ echo "== removed"; in_root sh -c 'test ! -e /usr/bin/wexaimgr && echo gone'
 
 
 class LinuxTarball(Scratch):
+    LIBRARIES = ("glibc", "libstdc++", "libgcc", "libtinfo")
+    LICENCES = ("glibc.copyright", "gcc.copyright", "ncurses.copyright", "LGPL-2.1", "GPL-3")
+
     def unpack(self):
         name = f"wexaimgr-{VERSION}-linux-x86_64"
         with tarfile.open(package(name + ".tar.gz")) as tar:
             members = tar.getmembers()
-            self.assertEqual(sorted(m.name for m in members),
-                             [name] + [f"{name}/{n}" for n in
-                                       ("LICENSE", "README.md", "wexaimgr", "wexaimgr.1")])
+            names = sorted(m.name for m in members)
+            outside = [n for n in names if not n.startswith(f"{name}/relink/")]
+            self.assertEqual(outside, sorted(
+                [name] + [f"{name}/{n}" for n in
+                          ("LICENSE", "LICENSES", "README.TXT", "SPOT.PET", "relink",
+                           "wexaimgr", "wexaimgr.1")]
+                + [f"{name}/LICENSES/{n}" for n in ("README.TXT",) + self.LICENCES]))
+            self.assertIn(f"{name}/relink/relink.sh", names)
             for member in members:
                 self.assertEqual((member.uid, member.gid), (0, 0), member.name)
                 self.assertEqual(member.mode, 0o755 if member.isdir() or member.name.endswith(
-                    "/wexaimgr") else 0o644, member.name)
+                    ("/wexaimgr", "/relink.sh")) else 0o644, member.name)
         target = self.folder("unpacked")
         subprocess.run(["tar", "-xzf", package(name + ".tar.gz"), "-C", target], check=True,
                        timeout=TIMEOUT)
@@ -166,8 +179,35 @@ class LinuxTarball(Scratch):
     def test_unpacked_program_runs(self):
         folder = self.unpack()
         work = self.folder("work")
-        shutil.copy(SAMPLE, work)
+        shutil.copy(os.path.join(folder, "SPOT.PET"), work)
         done = run([os.path.join(folder, "wexaimgr"), "SPOT.PET"], cwd=work)
+        self.assertEqual(done.returncode, 0, done.stdout)
+        self.assertHostPictures(work)
+        with open(os.path.join(folder, "README.TXT")) as f:
+            readme = f.read()
+        self.assertIn(f"Version {VERSION}\n", readme)
+        self.assertIn("./wexaimgr SPOT.PET", readme)
+
+    def test_every_library_linked_in_is_named_with_its_licence(self):
+        folder = self.unpack()
+        with open(os.path.join(folder, "LICENSES", "README.TXT")) as f:
+            notice = f.read()
+        for library in self.LIBRARIES:
+            self.assertIn(library, notice)
+        for licence in self.LICENCES:
+            self.assertIn(licence, notice)
+            self.assertGreater(os.path.getsize(os.path.join(folder, "LICENSES", licence)), 1000)
+        self.assertNotIn("@", notice)
+        with open(os.path.join(folder, "LICENSES", "gcc.copyright")) as f:
+            self.assertIn("GCC RUNTIME LIBRARY EXCEPTION", f.read())
+
+    def test_the_objects_link_again_into_a_program_that_runs(self):
+        folder = self.unpack()
+        done = run(["sh", os.path.join(folder, "relink", "relink.sh")])
+        self.assertEqual(done.returncode, 0, done.stdout)
+        work = self.folder("work")
+        shutil.copy(SAMPLE, work)
+        done = run([os.path.join(folder, "relink", "wexaimgr"), "SPOT.PET"], cwd=work)
         self.assertEqual(done.returncode, 0, done.stdout)
         self.assertHostPictures(work)
 
@@ -186,7 +226,9 @@ class LinuxTarball(Scratch):
 class WindowsZip(Scratch):
     def test_names_and_texts(self):
         with zipfile.ZipFile(package("wexaimgr-{version}-windows-x86_64.zip")) as archive:
-            self.assertEqual(archive.namelist(), ["LICENSE.TXT", "README.TXT", "WEXAIMGR.EXE"])
+            self.assertEqual(archive.namelist(),
+                             ["LICENSE.TXT", "README.TXT", "SPOT.PET", "WEXAIMGR.EXE"])
+            self.assertSample(archive.read("SPOT.PET"))
             for name in ("LICENSE.TXT", "README.TXT"):
                 data = archive.read(name)
                 self.assertCrlfText(data, name)
@@ -228,7 +270,9 @@ class DosZip(Scratch):
     def test_names_and_texts(self):
         with zipfile.ZipFile(package("wexaimgr-{version}-dos.zip")) as archive:
             names = archive.namelist()
-            self.assertEqual(names, ["LICENSE.TXT", "README.TXT", "WEXAIMGR.COM", "WEXAIMGR.LSM"])
+            self.assertEqual(names, ["LICENSE.TXT", "README.TXT", "SPOT.PET", "WEXAIMGR.COM",
+                                     "WEXAIMGR.LSM"])
+            self.assertSample(archive.read("SPOT.PET"))
             for name in names:
                 self.assertRegex(name, self.SHORT_NAME)
             for name in ("LICENSE.TXT", "README.TXT", "WEXAIMGR.LSM"):
@@ -247,9 +291,13 @@ class DosZip(Scratch):
             self.assertTrue(lsm.startswith("Begin4\r\n") and lsm.endswith("End\r\n"))
             fields = dict(re.findall(r"^([A-Za-z-]+):\s+(.*?)\r$", lsm, re.M))
             for field in ("Title", "Version", "Entered-date", "Description", "Author",
-                          "Primary-site", "Copying-policy"):
+                          "Copying-policy"):
                 self.assertIn(field, fields)
             self.assertEqual(fields["Version"], VERSION)
+            # A site, where one is named, is a host and a folder, not a file.
+            for field in ("Primary-site", "Alternate-site", "Original-site"):
+                if field in fields:
+                    self.assertRegex(fields[field], r"^[a-z0-9-]+(\.[a-z0-9-]+)+\s+/")
 
     @staticmethod
     def source_text(name):
@@ -273,7 +321,9 @@ class WebZip(Scratch):
     def unpack(self):
         name = f"wexaimgr-{VERSION}-web"
         with zipfile.ZipFile(package(name + ".zip")) as archive:
-            self.assertEqual(archive.namelist(), [f"{name}/LICENSE.txt", f"{name}/index.html"])
+            self.assertEqual(archive.namelist(),
+                             [f"{name}/LICENSE.txt", f"{name}/SPOT.PET", f"{name}/index.html"])
+            self.assertSample(archive.read(f"{name}/SPOT.PET"))
             folder = self.folder("unpacked")
             archive.extractall(folder)
         return os.path.join(folder, name)

@@ -86,6 +86,52 @@ class WindowsOnly(unittest.TestCase):
         finally:
             shutil.rmtree(root, ignore_errors=True)
 
+    def windows_path(self, path):
+        return "Z:" + path.replace("/", "\\")
+
+    def test_a_dropped_file_by_its_full_long_path(self):
+        # Explorer hands a dropped file's full path, long names and all.
+        root = tempfile.mkdtemp(prefix="wexa-wine-")
+        try:
+            folder = os.path.join(root, "My Long Pets")
+            os.makedirs(folder)
+            shutil.copy(SAMPLE, os.path.join(folder, "my-pet-dalmatian.dog"))
+            dropped = self.windows_path(os.path.join(folder, "my-pet-dalmatian.dog"))
+            status, stdout = wine_support.run(root, [dropped])
+            self.assertEqual(status, 0, stdout)
+            self.assertIn(b"\\MY LONG .PET\\MY-PET-D.DOG\r\n", stdout)
+            files = folder_files(root)
+            self.assertEqual(sorted(files), sorted(
+                ["My Long Pets", "My Long Pets/my-pet-dalmatian.dog", "My Long Pets/MY-PET-D.BMP",
+                 "My Long Pets/MY-PET-2.BMP"]))
+            host = run_host("MY-PET-D.DOG", b"", {"my-pet-dalmatian.dog": SAMPLE_BYTES})
+            self.assertEqual(files["My Long Pets/MY-PET-D.BMP"], host[2]["MY-PET-D.BMP"])
+            self.assertEqual(files["My Long Pets/MY-PET-2.BMP"], host[2]["MY-PET-2.BMP"])
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+    def test_long_names_typed_in_cmd(self):
+        # (the command typed in cmd, the name shown, the first picture)
+        cases = [
+            ('"Spot the Dog (1).pet"', b"SPOT T~1.PET", "SPOT T~1.BMP"),
+            ("Spot the Dog (2).pet", b"SPOT T~3.PET", "SPOT T~3.BMP"),
+        ]
+        for typed, shown, picture in cases:
+            with self.subTest(typed=typed):
+                root = tempfile.mkdtemp(prefix="wexa-wine-")
+                try:
+                    for name in ("Spot the Dog (1).pet", "Spot the Dog (2).pet"):
+                        shutil.copy(SAMPLE, os.path.join(root, name))
+                    # A batch file holds the line as it is typed at the prompt.
+                    with open(os.path.join(root, "RUN.BAT"), "w") as f:
+                        f.write("@%s %s <NUL\r\n" % (self.windows_path(wine_support.PROGRAM), typed))
+                    _, stdout = wine_support.run(root, ["/c", "RUN.BAT"], program="cmd")
+                    self.assertIn(b"Searching for bitmap(s) in: " + shown + b"\r\n", stdout)
+                    self.assertIn(b"Two Bitmaps Found & Repaired.", stdout)
+                    self.assertIn(picture, folder_files(root))
+                finally:
+                    shutil.rmtree(root, ignore_errors=True)
+
 
 if __name__ == "__main__":
     wine_support.skip_unless_ready()

@@ -11,8 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/seam/services.h"
 #include "platform/shared/fd_files/fd_files.h"
+#include "platform/shared/names/dos_paths.h"
+#include "platform/seam/services.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_paths.h"
 
@@ -42,12 +43,11 @@ Result transferErrno(int error, int fd) {
 }
 
 // Why a path named no file: no such drive, or no such file or folder.
-Result resolutionRefusal(platform::web::Resolution status) {
-  if (status == platform::web::Resolution::NoSuchDrive) {
+Result resolutionRefusal(platform::names::Resolution status) {
+  if (status == platform::names::Resolution::NoSuchDrive) {
     return deviceFailure(FailureKind::UnknownUnit, false);
   }
-  return refusal(status == platform::web::Resolution::MissingLast ? dosFileNotFound
-                                                                  : dosPathNotFound);
+  return refusal(status == platform::names::Resolution::MissingLast ? dosFileNotFound : dosPathNotFound);
 }
 
 int openFlags(uint8_t access) {
@@ -56,7 +56,7 @@ int openFlags(uint8_t access) {
   return O_RDONLY;
 }
 
-Result openResolved(const platform::web::ResolvedPath& resolved, uint8_t access) {
+Result openResolved(const platform::names::ResolvedPath& resolved, uint8_t access) {
   // A folder is no file, whatever access is asked.
   if (resolved.directory) return refusal(dosAccessDenied);
   int fd = open(resolved.path.c_str(), openFlags(access));
@@ -76,8 +76,7 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
     return noDirectory;
   }
   std::string directory;
-  if (!platform::web::dosNameOf(working + 1, directory) || directory.size() >= capacity)
-    return noDirectory;
+  if (!platform::web::dosNameOf(working + 1, directory) || directory.size() >= capacity) return noDirectory;
   for (char& c : directory) {
     if (c == '/') c = '\\';
   }
@@ -100,8 +99,8 @@ Result deviceInformation(uint16_t handle) {
 }
 
 bool sameFile(uint16_t handle, const char* path) {
-  platform::web::ResolvedPath resolved = platform::web::resolveDosPath(path, false);
-  if (resolved.status != platform::web::Resolution::Found || resolved.directory) return false;
+  platform::names::ResolvedPath resolved = platform::names::resolveDosPath(path, false);
+  if (resolved.status != platform::names::Resolution::Found || resolved.directory) return false;
   FileIdentity open;
   struct stat st;
   return fileIdentity(handle, open) && stat(resolved.path.c_str(), &st) == 0 &&
@@ -120,20 +119,16 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
 void cutAtAbruptEnd(uint16_t) {}
 
 Result openFile(const char* path, uint8_t access, OpenIntent intent) {
-  platform::web::ResolvedPath resolved =
-      platform::web::resolveDosPath(path, intent == OpenIntent::ReadExisting);
-  if (resolved.status != platform::web::Resolution::Found)
-    return resolutionRefusal(resolved.status);
+  platform::names::ResolvedPath resolved = platform::names::resolveDosPath(path, intent == OpenIntent::ReadExisting);
+  if (resolved.status != platform::names::Resolution::Found) return resolutionRefusal(resolved.status);
   return openResolved(resolved, access);
 }
 
 Result createFile(const char* path) {
-  platform::web::ResolvedPath resolved = platform::web::resolveDosPath(path, false);
+  platform::names::ResolvedPath resolved = platform::names::resolveDosPath(path, false);
   // Made meanwhile: never truncated, just opened.
-  if (resolved.status == platform::web::Resolution::Found)
-    return openResolved(resolved, accessReadWrite);
-  if (resolved.status != platform::web::Resolution::MissingLast)
-    return resolutionRefusal(resolved.status);
+  if (resolved.status == platform::names::Resolution::Found) return openResolved(resolved, accessReadWrite);
+  if (resolved.status != platform::names::Resolution::MissingLast) return resolutionRefusal(resolved.status);
   int fd = open(resolved.path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
   if (fd < 0 && errno == EEXIST) fd = open(resolved.path.c_str(), O_RDWR);
   if (fd < 0) return openErrno(errno);

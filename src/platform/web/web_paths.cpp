@@ -6,18 +6,11 @@
 #include <cstdint>
 
 #include "platform/shared/glyphs/cp437.h"
-#include "platform/shared/names/short_names.h"
+#include "platform/shared/names/dos_paths.h"
 
 namespace platform::web {
 
 namespace {
-
-std::string join(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path.append(name);
-  return path;
-}
 
 // The next code point of UTF-8 text from at; false for a malformed one.
 bool nextCodePoint(std::string_view text, size_t& at, uint32_t& point) {
@@ -30,31 +23,6 @@ bool nextCodePoint(std::string_view text, size_t& at, uint32_t& point) {
     point = point << 6 | (uint8_t(text[at++]) & 0x3F);
   }
   return true;
-}
-
-platform::names::ComponentMatch match;
-
-// The entry of folder that component names, spelled as the file system
-// spells it; false when none does.
-bool findEntry(const std::string& folder, std::string_view component, bool allowShortForm,
-               std::string& entry) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return false;
-  platform::names::startMatch(match, component, allowShortForm);
-  std::string dosName;
-  while (dirent* d = readdir(dir)) {
-    if (dosNameOf(d->d_name, dosName)) platform::names::offerEntry(match, dosName);
-  }
-  closedir(dir);
-  std::string_view found;
-  if (!platform::names::matchedEntry(match, found)) return false;
-  entry = fileSystemName(found);
-  return true;
-}
-
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -85,28 +53,56 @@ bool dosNameOf(std::string_view fileSystemName, std::string& dosName) {
   return true;
 }
 
-ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast) {
-  if (dosPath.size() < 3 || platform::names::upperAscii(dosPath[0]) != 'C' || dosPath[1] != ':' ||
-      dosPath[2] != '\\') {
-    return {Resolution::NoSuchDrive, false, {}};
-  }
-  std::string current = "/";
-  std::string_view rest = dosPath.substr(3);
-  while (!rest.empty()) {
-    size_t slash = rest.find('\\');
-    std::string_view component = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (component.empty()) continue;
-    bool last = rest.find_first_not_of('\\') == std::string_view::npos;
-    if (!isDirectory(current)) return {Resolution::MissingDirectory, false, {}};
-    std::string entry;
-    if (!findEntry(current, component, !last || shortFormsForLast, entry)) {
-      if (last) return {Resolution::MissingLast, false, join(current, fileSystemName(component))};
-      return {Resolution::MissingDirectory, false, {}};
-    }
-    current = join(current, entry);
-  }
-  return {Resolution::Found, isDirectory(current), current};
+}  // namespace platform::web
+
+namespace platform::names {
+
+// Drive C: alone: its root is the page's file system's, its current folder
+// the program's working folder.
+bool startFolder(char drive, bool fromRoot, std::string& folder, uint32_t& error) {
+  error = 0;
+  if (drive != 0 && drive != 'C') return false;
+  folder.assign(1, fromRoot ? '/' : '.');
+  return true;
 }
 
-}  // namespace platform::web
+void spellParts(std::vector<PathPart>& parts, bool) {
+  for (PathPart& part : parts) {
+    part.host = platform::web::fileSystemName(part.text);
+    part.spelled = true;
+  }
+}
+
+std::string joinPath(const std::string& folder, std::string_view hostName) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path.append(hostName);
+  return path;
+}
+
+EntryKind statEntry(const std::string& path, uint32_t&) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return EntryKind::Missing;
+  return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::File;
+}
+
+// Every folder is listed: an entry is reached by the name it has in code
+// page 437, which a look at its spelling would not check.
+bool spellingIsEntry() {
+  return false;
+}
+
+Listing listFolder(const std::string& folder, std::vector<FolderEntry>& entries, uint32_t&) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return Listing::Unlisted;
+  std::string dosName;
+  while (dirent* d = readdir(dir)) {
+    std::string_view name = d->d_name;
+    if (name == "." || name == "..") continue;
+    if (platform::web::dosNameOf(name, dosName)) entries.push_back({dosName, std::string(name)});
+  }
+  closedir(dir);
+  return Listing::Listed;
+}
+
+}  // namespace platform::names

@@ -2,8 +2,11 @@
 // page: the tail is what the page's tail field holds, standard input and
 // output the page's console unless the page hands bytes in and collects
 // them (as the tests' driver does).
-#include "platform/seam/services.h"
+#include <string>
+
 #include "platform/shared/glyphs/cp437.h"
+#include "platform/shared/names/dos_paths.h"
+#include "platform/seam/services.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_screen.h"
 
@@ -11,6 +14,8 @@ namespace {
 
 // DOS keeps at most 126 characters of the tail after the program's name.
 constexpr uint16_t tailCapacity = 126;
+// As much of the field as a long name may need before it is shortened.
+constexpr uint16_t fieldCapacity = 1024;
 
 }  // namespace
 
@@ -26,19 +31,22 @@ void restoreCriticalErrorHandler() {}
 }
 
 // The tail field's characters in code page 437 (a character it lacks as
-// "?"), after one leading blank as DOS keeps the tail; nothing for an
-// empty field.
+// "?"), each long name of a chosen file or folder in them given as its
+// short form, as long-name systems gave DOS programs, after one leading
+// blank as DOS keeps the tail; nothing for an empty field.
 uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
-  uint32_t points[tailCapacity];
-  uint16_t count = platform::web::commandTail(points, tailCapacity - 1);
+  static uint32_t points[fieldCapacity];
+  uint16_t count = platform::web::commandTail(points, fieldCapacity);
   if (count == 0) return 0;
-  uint8_t length = 0;
-  if (length < capacity) bytes[length++] = ' ';
-  for (uint16_t i = 0; i < count && length < capacity; ++i) {
+  std::string field;
+  for (uint16_t i = 0; i < count; ++i) {
     uint8_t character = 0;
-    bytes[length++] =
-        platform::glyphs::characterOf(points[i], character) ? character : uint8_t('?');
+    field += char(platform::glyphs::characterOf(points[i], character) ? character : uint8_t('?'));
   }
+  std::string tail = ' ' + platform::names::shortenLongNames(field);
+  uint8_t length = 0;
+  for (size_t i = 0; i < tail.size() && length < capacity && length < tailCapacity; ++i)
+    bytes[length++] = uint8_t(tail[i]);
   return length;
 }
 

@@ -75,6 +75,51 @@ CHAR_INFO blankCell(uint8_t attribute) {
   return cell;
 }
 
+// The window's rows in use: down to the last that holds a character, and
+// the cursor's row when the cursor stands after its first column.
+uint16_t rowsInUse() {
+  int used = console.cursor.Y - console.top + (console.cursor.X > console.left ? 1 : 0);
+  WCHAR text[512];
+  DWORD width = console.columns < 512 ? console.columns : 512;
+  for (int row = console.rows; row > used; --row) {
+    DWORD read = 0;
+    if (!ReadConsoleOutputCharacterW(console.screen, text, width, cellAt(uint16_t(row), 1), &read))
+      break;
+    for (DWORD i = 0; i < read; ++i) {
+      if (text[i] != L' ') {
+        used = row;
+        break;
+      }
+    }
+  }
+  return uint16_t(used < 0 ? 0 : used > console.rows ? console.rows : used);
+}
+
+// Before a clear of the whole window: where the console keeps rows above
+// its window (a scrollback), the window moves down past the rows in use,
+// so they stay to be scrolled back to; the buffer's oldest rows give way
+// when it has too few rows below the window.
+void keepInScrollback(uint8_t attribute) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console.screen, &info)) return;
+  int bufferRows = info.dwSize.Y;
+  if (bufferRows <= console.rows) return;
+  int used = rowsInUse();
+  if (used == 0) return;
+  int room = bufferRows - (console.top + console.rows);
+  if (room < used) {
+    SHORT shift = SHORT(used - room);
+    SMALL_RECT whole = {0, shift, SHORT(info.dwSize.X - 1), SHORT(bufferRows - 1)};
+    CHAR_INFO fill = blankCell(attribute);
+    ScrollConsoleScreenBufferW(console.screen, &whole, nullptr, {0, 0}, &fill);
+    console.top = SHORT(console.top - shift);
+  }
+  console.top = SHORT(console.top + used);
+  SMALL_RECT window = {console.left, console.top, SHORT(console.left + console.columns - 1),
+                       SHORT(console.top + console.rows - 1)};
+  SetConsoleWindowInfo(console.screen, TRUE, &window);
+}
+
 }  // namespace
 
 HANDLE keyboardHandle() {
@@ -171,6 +216,7 @@ void scrollUp(uint16_t top, uint16_t bottom, uint8_t attribute) {
 void clearRows(uint16_t top, uint16_t bottom, uint8_t attribute) {
   using platform::windows::console;
   if (console.screen == nullptr) return;
+  if (top == 1 && bottom >= console.rows) platform::windows::keepInScrollback(attribute);
   for (uint16_t row = top; row <= bottom && row <= console.rows; ++row) {
     COORD at = platform::windows::cellAt(row, 1);
     DWORD done;

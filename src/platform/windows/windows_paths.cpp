@@ -1,83 +1,70 @@
 #include "platform/windows/windows_paths.h"
 
-#include "platform/shared/names/short_names.h"
+#include <windows.h>
+
+#include "platform/shared/names/dos_paths.h"
 #include "platform/windows/fault_hook.h"
 
-namespace platform::windows {
+namespace platform::names {
 
-namespace {
+bool startFolder(char drive, bool fromRoot, std::string& folder, uint32_t& error) {
+  error = ERROR_INVALID_DRIVE;
+  if (drive == 0) {
+    folder.assign(1, fromRoot ? '\\' : '.');
+    return true;
+  }
+  // A drive's current folder is Windows' own to keep: only its root here.
+  if (!fromRoot) return false;
+  folder = {drive, ':', '\\'};
+  if (GetDriveTypeA(folder.c_str()) == DRIVE_NO_ROOT_DIR) return false;
+  error = 0;
+  return true;
+}
 
-std::string join(const std::string& folder, std::string_view name) {
+void spellParts(std::vector<PathPart>& parts, bool) {
+  for (PathPart& part : parts) {
+    part.host = part.text;
+    part.spelled = true;
+  }
+}
+
+std::string joinPath(const std::string& folder, std::string_view hostName) {
   std::string path = folder;
-  if (path.back() != '\\') path += '\\';
-  path.append(name);
+  if (path.empty() || path.back() != '\\') path += '\\';
+  path.append(hostName);
   return path;
 }
 
-enum class Lookup { Found, Missing, Failed };
+EntryKind statEntry(const std::string& path, uint32_t&) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::Missing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+}
 
-platform::names::ComponentMatch match;
+// Windows' names ignore case: a spelling that opens is not yet the entry's
+// own, so every folder is listed.
+bool spellingIsEntry() {
+  return false;
+}
 
-// Lists folder and finds the entry that component names.
-Lookup findEntry(const std::string& folder, std::string_view component, bool allowShortForm,
-                 std::string& entry, DWORD& error) {
+Listing listFolder(const std::string& folder, std::vector<FolderEntry>& entries, uint32_t& error) {
   WIN32_FIND_DATAA data;
-  error = injectedFault(FaultPoint::List);
+  error = platform::windows::injectedFault(platform::windows::FaultPoint::List);
   HANDLE find = INVALID_HANDLE_VALUE;
   if (error == 0) {
-    find = FindFirstFileA(join(folder, "*").c_str(), &data);
+    find = FindFirstFileA(joinPath(folder, "*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) error = GetLastError();
   }
   if (find == INVALID_HANDLE_VALUE) {
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return Lookup::Missing;
-    return Lookup::Failed;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return Listing::Unlisted;
+    return Listing::Refused;
   }
-  platform::names::startMatch(match, component, allowShortForm);
   do {
-    platform::names::offerEntry(match, data.cFileName);
+    std::string_view name = data.cFileName;
+    if (name != "." && name != "..") entries.push_back({std::string(name), std::string(name)});
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  std::string_view found;
-  if (!platform::names::matchedEntry(match, found)) return Lookup::Missing;
-  entry.assign(found);
-  return Lookup::Found;
+  return Listing::Listed;
 }
 
-}  // namespace
-
-ResolvedPath resolveDosPath(std::string_view dosPath, bool shortFormsForLast) {
-  if (dosPath.size() < 3 || dosPath[1] != ':' || dosPath[2] != '\\') {
-    return {Resolution::Failed, ERROR_INVALID_DRIVE, false, {}};
-  }
-  std::string current = {platform::names::upperAscii(dosPath[0]), ':', '\\'};
-  if (GetDriveTypeA(current.c_str()) == DRIVE_NO_ROOT_DIR) {
-    return {Resolution::Failed, ERROR_INVALID_DRIVE, false, {}};
-  }
-  std::string_view rest = dosPath.substr(3);
-  bool directory = true;
-  while (!rest.empty()) {
-    size_t slash = rest.find('\\');
-    std::string_view component = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (component.empty()) continue;
-    bool last = rest.empty();
-    if (!directory) return {Resolution::MissingDirectory, 0, false, {}};
-    std::string entry;
-    DWORD error = 0;
-    switch (findEntry(current, component, !last || shortFormsForLast, entry, error)) {
-      case Lookup::Failed:
-        return {Resolution::Failed, error, false, {}};
-      case Lookup::Missing:
-        if (last) return {Resolution::MissingLast, 0, false, join(current, component)};
-        return {Resolution::MissingDirectory, 0, false, {}};
-      case Lookup::Found:
-        break;
-    }
-    current = join(current, entry);
-    DWORD attributes = GetFileAttributesA(current.c_str());
-    directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-  }
-  return {Resolution::Found, 0, directory, current};
-}
-
-}  // namespace platform::windows
+}  // namespace platform::names

@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
-#include "platform/seam/services.h"
+#include <string>
 #include "platform/shared/abrupt_end/abrupt_end.h"
+
 #include "platform/shared/glyphs/cp437.h"
+#include "platform/shared/names/dos_paths.h"
+#include "platform/seam/services.h"
 #include "platform/windows/windows_console.h"
 #include "platform/windows/windows_handles.h"
 
@@ -14,12 +17,15 @@ namespace {
 
 constexpr uint8_t tailCapacity = 126;
 
+// The whole command line's arguments first, so that a long name past the
+// 126th character is shortened before the tail is cut.
+std::string arguments;
 uint8_t tailBytes[tailCapacity];
 uint8_t tailLength = 0;
 bool tailRead = false;
 
 void appendTail(uint8_t byte) {
-  if (tailLength < tailCapacity) tailBytes[tailLength++] = byte;
+  arguments += char(byte);
 }
 
 void appendTailCharacter(wchar_t c) {
@@ -34,8 +40,7 @@ bool isBlank(wchar_t c) {
 // The arguments as Windows' own rules split the command line (quotes and the
 // backslashes before them), joined by single blanks after one leading blank
 // as DOS keeps the tail: the same tail as the host's shell gives.
-void readCommandTail() {
-  tailRead = true;
+void splitCommandLine() {
   const wchar_t* line = GetCommandLineW();
   if (line == nullptr) return;
   // The program's name ends at the next blank, or inside its double quotes.
@@ -75,6 +80,19 @@ void readCommandTail() {
       appendTailCharacter(*line);
       ++line;
     }
+  }
+}
+
+// The tail, each long name of an existing file or folder in it given as its
+// short form, as long-name systems gave DOS programs: a file dropped on the
+// program, or named in cmd, by its long name is reached.
+void readCommandTail() {
+  tailRead = true;
+  splitCommandLine();
+  std::string tail;
+  if (!arguments.empty()) tail = ' ' + platform::names::shortenLongNames(arguments.substr(1));
+  for (char c : tail) {
+    if (tailLength < tailCapacity) tailBytes[tailLength++] = uint8_t(c);
   }
 }
 

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/files/path_resolution.h"
-#include "platform/seam/services.h"
 #include "platform/shared/abrupt_end/abrupt_end.h"
 #include "platform/shared/fd_files/fd_files.h"
+#include "platform/shared/names/dos_paths.h"
+#include "platform/posix/files/path_resolution.h"
+#include "platform/seam/services.h"
 
 namespace {
 
@@ -89,17 +90,17 @@ Result openErrno(int error) {
   }
 }
 
-Result resolutionRefusal(platform::posix::Resolution status) {
+Result resolutionRefusal(platform::names::Resolution status) {
   switch (status) {
-    case platform::posix::Resolution::NoSuchDrive:
+    case platform::names::Resolution::NoSuchDrive:
       return deviceFailure(FailureKind::UnknownUnit, false);
-    case platform::posix::Resolution::MissingDirectory:
+    case platform::names::Resolution::MissingDirectory:
       return refusal(dosPathNotFound);
-    case platform::posix::Resolution::AccessDenied:
+    case platform::names::Resolution::Refused:
       return refusal(dosAccessDenied);
-    case platform::posix::Resolution::MissingLast:
+    case platform::names::Resolution::MissingLast:
       return refusal(dosFileNotFound);
-    case platform::posix::Resolution::Found:
+    case platform::names::Resolution::Found:
       break;
   }
   return refusal(dosAccessDenied);
@@ -148,8 +149,7 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
   Result noDirectory = refusalKeepingExtendedError(dosInvalidDrive);
   if (drive != driveC + 1) return noDirectory;
   std::string directory;
-  if (!platform::posix::dosWorkingDirectory(directory) || directory.size() >= capacity)
-    return noDirectory;
+  if (!platform::posix::dosWorkingDirectory(directory) || directory.size() >= capacity) return noDirectory;
   std::memcpy(path, directory.c_str(), directory.size() + 1);
   return platform::succeededWith(0);
 }
@@ -166,11 +166,11 @@ Result deviceInformation(uint16_t handle) {
 }
 
 bool sameFile(uint16_t handle, const char* path) {
-  platform::posix::ResolvedPath resolved = platform::posix::resolveDosPath(path, false);
-  if (resolved.status != platform::posix::Resolution::Found) return false;
+  platform::names::ResolvedPath resolved = platform::names::resolveDosPath(path, false);
+  if (resolved.status != platform::names::Resolution::Found) return false;
   struct stat open;
   struct stat named;
-  if (fstat(handle, &open) != 0 || stat(resolved.hostPath.c_str(), &named) != 0) return false;
+  if (fstat(handle, &open) != 0 || stat(resolved.path.c_str(), &named) != 0) return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
@@ -182,27 +182,24 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
 }
 
 Result openFile(const char* path, uint8_t access, OpenIntent intent) {
-  platform::posix::ResolvedPath resolved =
-      platform::posix::resolveDosPath(path, intent == OpenIntent::ReadExisting);
-  if (resolved.status != platform::posix::Resolution::Found)
-    return resolutionRefusal(resolved.status);
-  return openExisting(resolved.hostPath, access,
+  platform::names::ResolvedPath resolved = platform::names::resolveDosPath(path, intent == OpenIntent::ReadExisting);
+  if (resolved.status != platform::names::Resolution::Found) return resolutionRefusal(resolved.status);
+  return openExisting(resolved.path, access,
                       intent == OpenIntent::ReadExisting ? FifoUse::Read : FifoUse::Write);
 }
 
 Result createFile(const char* path) {
-  platform::posix::ResolvedPath resolved = platform::posix::resolveDosPath(path, false);
-  if (resolved.status == platform::posix::Resolution::Found) {
+  platform::names::ResolvedPath resolved = platform::names::resolveDosPath(path, false);
+  if (resolved.status == platform::names::Resolution::Found) {
     // Made meanwhile by someone else: never truncated, just opened.
-    return openExisting(resolved.hostPath, accessReadOnly, FifoUse::Probe);
+    return openExisting(resolved.path, accessReadOnly, FifoUse::Probe);
   }
-  if (resolved.status != platform::posix::Resolution::MissingLast)
-    return resolutionRefusal(resolved.status);
-  int fd = open(resolved.hostPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
+  if (resolved.status != platform::names::Resolution::MissingLast) return resolutionRefusal(resolved.status);
+  int fd = open(resolved.path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd >= 0) return platform::succeededWith(uint16_t(fd));
   switch (errno) {
     case EEXIST:
-      return openExisting(resolved.hostPath, accessReadOnly, FifoUse::Probe);
+      return openExisting(resolved.path, accessReadOnly, FifoUse::Probe);
     case EROFS:
       return deviceFailure(FailureKind::WriteProtect, false);
     case ENOSPC:

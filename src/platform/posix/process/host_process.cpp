@@ -9,8 +9,9 @@
 #include <csignal>
 #include <string>
 
-#include "platform/posix/terminal/terminal.h"
+#include "platform/shared/names/dos_paths.h"
 #include "platform/posix/text/locale_text.h"
+#include "platform/posix/terminal/terminal.h"
 #include "platform/seam/services.h"
 
 namespace platform::posix {
@@ -106,10 +107,13 @@ void openMissingStandardHandles() {
 
 void setCommandTail(int argc, char** argv) {
   commandTailBytes.clear();
+  if (argc < 2) return;
+  std::string arguments;
   for (int i = 1; i < argc; ++i) {
-    commandTailBytes += ' ';
-    commandTailBytes += cp437FromLocale(argv[i]);
+    if (i > 1) arguments += ' ';
+    arguments += cp437FromLocale(argv[i]);
   }
+  commandTailBytes = ' ' + platform::names::shortenLongNames(arguments);
   if (commandTailBytes.size() > 126) commandTailBytes.resize(126);
 }
 
@@ -140,8 +144,7 @@ void writeStandardOutput(uint8_t byte) {
   // Codes above 127 go out as the locale's bytes for them, ASCII as it is.
   char bytes[8];
   size_t count = platform::posix::localeBytesOf(byte, bytes);
-  if (platform::posix::gatheredCount + count > sizeof platform::posix::gatheredLine)
-    platform::posix::writeOutStandardOutput();
+  if (platform::posix::gatheredCount + count > sizeof platform::posix::gatheredLine) platform::posix::writeOutStandardOutput();
   for (size_t i = 0; i < count; ++i)
     platform::posix::gatheredLine[platform::posix::gatheredCount + i] = uint8_t(bytes[i]);
   platform::posix::gatheredCount = platform::posix::gatheredCount + count;

@@ -8,8 +8,9 @@ namespace platform::posix {
 void openMissingStandardHandles();
 
 // The arguments, taken from the locale's character set into code page 437,
-// joined by single blanks after one leading blank, cut to 126
-// characters as DOS keeps them.
+// joined by single blanks after one leading blank, each long name of an
+// existing file or folder in them given as its short form (as long-name
+// systems gave DOS programs), cut to 126 characters as DOS keeps them.
 void setCommandTail(int argc, char** argv);
 
 // Standard output is gathered a line at a time; this writes out what is

@@ -18,16 +18,16 @@
 #include <vector>
 
 #include "platform/posix/keys/clock.h"
-#include "platform/posix/keys/key_decoder.h"
 #include "platform/posix/process/host_process.h"
 #include "platform/posix/process/host_signals.h"
+#include "platform/posix/keys/key_decoder.h"
+#include "platform/posix/text/locale_text.h"
 #include "platform/posix/terminal/plain_renderer.h"
 #include "platform/posix/terminal/sequence_renderer.h"
 #include "platform/posix/terminal/terminal.h"
 #include "platform/posix/terminal/terminal_restore.h"
 #include "platform/posix/terminal/terminal_state.h"
 #include "platform/posix/terminal/terminal_strings.h"
-#include "platform/posix/text/locale_text.h"
 #include "platform/seam/services.h"
 
 namespace platform::posix {
@@ -261,8 +261,20 @@ void clearRows(uint16_t top, uint16_t bottom, uint8_t) {
   using platform::posix::terminal;
   if (terminal.screenFd < 0 || top < 1 || top > bottom) return;
   if (bottom > terminal.rows) bottom = uint16_t(terminal.rows);
-  std::memset(&platform::posix::cellAt(top, 1), ' ',
-              size_t(terminal.columns) * size_t(bottom - top + 1));
+  // A clear of the whole screen keeps the rows in use in the terminal's
+  // scrollback: the model's written rows, and those above the cursor (the
+  // shell's lines the run began below).
+  if (top == 1 && bottom == terminal.rows && !terminal.strings.plain) {
+    int used = terminal.modelColumn > 1 ? terminal.modelRow : terminal.modelRow - 1;
+    for (int row = terminal.rows; row > used; --row) {
+      bool blank = true;
+      for (int column = 1; column <= terminal.columns && blank; ++column)
+        blank = platform::posix::cellAt(row, column) == ' ';
+      if (!blank) used = row;
+    }
+    platform::posix::scrollAway(used);
+  }
+  std::memset(&platform::posix::cellAt(top, 1), ' ', size_t(terminal.columns) * size_t(bottom - top + 1));
   if (terminal.strings.plain) {
     platform::posix::plainClearRows(top, bottom);
   } else {

@@ -136,6 +136,22 @@ void eraseRows(int top, int bottom) {
     eraseRow(row);
 }
 
+void scrollAway(int usedRows) {
+  const Strings& s = terminal.strings;
+  int shown = shownRowOf(usedRows);
+  if (shown > terminal.shownRows) shown = terminal.shownRows;
+  if (shown < 1 || s.scrollRegion.empty()) return;
+  // Only a scroll of the whole terminal keeps what leaves its top; the rows
+  // scrolled in take the terminal's own colours until they are erased.
+  setScrollRegion(1, terminal.shownRows);
+  terminal.output += s.resetColours;
+  terminal.coloursSet = false;
+  moveTo(terminal.shownRows, 1);
+  for (int i = 0; i < shown; ++i)
+    terminal.output += s.index;
+  setScrollRegion(1, regionBottom());
+}
+
 void eraseBlankEndInDefaultColours() {
   const Strings& s = terminal.strings;
   // Without run colours every erase already gave the terminal's own.

@@ -29,6 +29,11 @@ void scrollRowsUp(int top, int bottom);
 // The model's rows top to bottom are blank; the terminal follows.
 void eraseRows(int top, int bottom);
 
+// The whole screen is about to be cleared: its rows down to usedRows (the
+// model's, as shown) are scrolled up off the whole terminal first, so they
+// go into its scrollback instead of being erased.
+void scrollAway(int usedRows);
+
 // At the end, a blank model leaves the terminal cleared in its own colours
 // (sgr0, then the erase), not in the run's: what the shell writes after the
 // run shows as it would without it.
