@@ -7,11 +7,5 @@ set(WEXAIMGR_TARGET dos)
 find_program(CMAKE_CXX_COMPILER NAMES g++)
 # There is no library to link the compiler checks' programs with.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-# Every DOS compile: 16-bit code of a 386, freestanding, in one segment
-# with no relocations, and nothing that needs a run-time library (no unwind
-# tables, guarded statics, stack protector, or calls to memset and memcpy
-# made up by the optimiser); a 2-byte aligned stack, as DOS keeps it.
-set(WEXAIMGR_TARGET_FLAGS
-  -m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables
-  -fno-threadsafe-statics -fno-stack-protector -fno-tree-loop-distribute-patterns
-  -mpreferred-stack-boundary=2)
+include(${CMAKE_CURRENT_LIST_DIR}/dos_flags.cmake)
+set(WEXAIMGR_TARGET_FLAGS ${WEXAIMGR_DOS_FLAGS})

@@ -17,7 +17,6 @@ endif()
 # Every DOS object also writes its call graph with its frame sizes (a .ci
 # file beside it), which the stack check reads.
 list(APPEND WEXAIMGR_TARGET_FLAGS -fcallgraph-info=su)
-add_compile_definitions(WEXAIMGR_DOS)
 
 wexaimgr_add_core(wexaimgr_core OBJECT)
 
