@@ -22,6 +22,12 @@ endif()
 # The warnings that every build compiles with: every program, its tests and
 # tools. WEXAIMGR_WERROR turns them into errors.
 set(WEXAIMGR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wimplicit-fallthrough)
+# GCC notes that passing 32-byte vectors changed its ABI in GCC 4.6, a
+# concern of functions called across separately built code; the block
+# scan's vector functions are all inlined into its kernels.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND WEXAIMGR_WARNINGS -Wno-psabi)
+endif()
 if(WEXAIMGR_WERROR)
   list(APPEND WEXAIMGR_WARNINGS -Werror)
 endif()
