@@ -11,8 +11,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/core_sources.cmake)
 # first) and the platform never calls the core, so the link needs no group.
 #
 # OBJECT makes object libraries instead, for a link that takes every object
-# (the DOS program's). WITH_EXCEPTIONS is for the host's unit tests alone,
-# whose in-memory platform ends a run by throwing through the core.
+# (the DOS program's). WITH_EXCEPTIONS is for the core on the host's
+# in-memory test platform alone, which ends a run by throwing through it.
 function(wexaimgr_add_core name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;WITH_EXCEPTIONS" "" "FLAGS")
   set(kind STATIC)

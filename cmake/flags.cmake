@@ -34,8 +34,9 @@ endif()
 
 # The programs' own code, the core and every platform layer, on every
 # target: no exceptions and no RTTI. The one build with exceptions is the
-# core of the host's unit tests (tests/CMakeLists.txt): the in-memory test
-# platform ends a run by throwing through the core back to the test.
+# core that runs on the host's in-memory test platform (the unit tests, the
+# fuzz harnesses and the benchmarks), which ends a run by throwing through
+# the core back to its caller.
 set(WEXAIMGR_CODE_FLAGS -fno-exceptions -fno-rtti)
 
 # The tests' own code: GCC 12 at -O3 reports overlaps and bounds inside its
