@@ -5,12 +5,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/dos_program.cmake)
 
 # Whether this g++ compiles for -m16 (Debian's g++-multilib brings the 32-bit
 # headers it needs).
-set(probe "${CMAKE_CURRENT_BINARY_DIR}/m16_probe.cpp")
-file(WRITE "${probe}" "#include <cstdint>\nuint16_t probe;\n")
+set(WEXAIMGR_M16_PROBE "${CMAKE_CURRENT_BINARY_DIR}/m16_probe.cpp")
+file(WRITE "${WEXAIMGR_M16_PROBE}" "#include <cstdint>\nuint16_t probe;\n")
 execute_process(
-  COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 ${WEXAIMGR_TARGET_FLAGS} -fsyntax-only "${probe}"
-  RESULT_VARIABLE m16_status OUTPUT_QUIET ERROR_QUIET)
-if(NOT m16_status EQUAL 0)
+  COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 ${WEXAIMGR_TARGET_FLAGS} -fsyntax-only "${WEXAIMGR_M16_PROBE}"
+  RESULT_VARIABLE WEXAIMGR_M16_STATUS OUTPUT_QUIET ERROR_QUIET)
+if(NOT WEXAIMGR_M16_STATUS EQUAL 0)
   message(FATAL_ERROR "g++ cannot compile for -m16 here: install Debian's g++-multilib")
 endif()
 
