@@ -31,11 +31,29 @@ WEB_BUILD ?= build-web
 # configures the tree anew instead of building a stale one.
 STAMP = $(BUILD)/.configured-with
 
+# make prints what is built and what came of it, never the folders it enters
+# (CMake's makefiles run make in make); the flag reaches every make below.
+MAKEFLAGS += --no-print-directory
+# Under `make -jN` the builds take their job slots from this make (the + of
+# their recipes hands them its jobserver); otherwise each takes JOBS. Known
+# only as a recipe runs, so expanded there.
+BUILD_JOBS = $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS))
+
+# Every target is the one CMake project at the top, built with the target's
+# toolchain file (cmake/) in a folder of its own. A folder configured from
+# another source folder (an earlier layout of the tree) is configured anew.
+# $(call configure_target,FOLDER,TOOLCHAIN,OPTIONS)
+define configure_target
+	@grep -qsx 'CMAKE_HOME_DIRECTORY:INTERNAL=$(CURDIR)' $(1)/CMakeCache.txt || \
+	  rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles
+	cmake -S . -B $(1) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/$(2) $(3) $(CMAKE_FLAGS)
+endef
+
 .PHONY: all configure deps run test bench install dos dos-bench windows web sanitize fuzz \
   mutants dist dist-check format-check clean
 
 all: configure
-	cmake --build $(BUILD) --target wexaimgr -j $(JOBS)
+	+cmake --build $(BUILD) --target wexaimgr $(BUILD_JOBS)
 
 deps:
 	@tools/install-deps build
@@ -67,7 +85,7 @@ endef
 test: configure
 	@tools/install-deps test
 	$(call enable,-DWEXAIMGR_TESTS=ON)
-	cmake --build $(BUILD) -j $(JOBS)
+	+cmake --build $(BUILD) $(BUILD_JOBS)
 	@rm -f $(BUILD)/test-results.xml
 	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_REPEAT) \
 	  --output-junit test-results.xml || status=$$?; \
@@ -77,18 +95,23 @@ test: configure
 bench: configure
 	@tools/install-deps bench
 	$(call enable,-DWEXAIMGR_TESTS=ON -DWEXAIMGR_BENCH=ON)
-	cmake --build $(BUILD) --target wexaimgr wexaimgr_bench wexaimgr_scan_alone wexaimgr_scan_alone_avx2 \
-	  -j $(JOBS)
+	+cmake --build $(BUILD) --target wexaimgr wexaimgr_bench wexaimgr_scan_alone wexaimgr_scan_alone_avx2 \
+	  $(BUILD_JOBS)
 
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # The DOS program, build-dos/WEXAIMGR.COM, built with g++ -m16 from the same
-# core; the link refuses a program that does not fit its 64 KiB segment.
+# core (cmake/dos.cmake); the link refuses a program that does not fit its
+# 64 KiB segment, and the build one whose deepest call path overruns its stack.
+# For dos-bench (whose value of DOS_BENCH its prerequisite takes), the
+# benchmark's tools of bench/dos/ beside it.
+DOS_BENCH = OFF
+dos-bench: DOS_BENCH = ON
 dos:
 	@tools/install-deps dos
-	cmake -S src/platform/dos -B $(DOS_BUILD) $(CMAKE_FLAGS)
-	cmake --build $(DOS_BUILD) -j $(JOBS)
+	$(call configure_target,$(DOS_BUILD),dos.cmake,-DWEXAIMGR_BENCH=$(DOS_BENCH))
+	+cmake --build $(DOS_BUILD) $(BUILD_JOBS)
 	@cmake -DCOM=$(DOS_BUILD)/WEXAIMGR.COM -DELF=$(DOS_BUILD)/WEXAIMGR.COM.elf \
 	  -P src/platform/dos/report_com.cmake
 
@@ -101,9 +124,8 @@ dos-bench: dos
 # the same core with Debian's mingw-w64 g++ and linked statically.
 windows:
 	@tools/install-deps windows
-	cmake -S src/platform/windows -B $(WIN_BUILD) \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
-	cmake --build $(WIN_BUILD) -j $(JOBS)
+	$(call configure_target,$(WIN_BUILD),mingw-w64-x86_64.cmake)
+	+cmake --build $(WIN_BUILD) $(BUILD_JOBS)
 	@ls -l $(WIN_BUILD)/WEXAIMGR.EXE
 
 # The page, build-web/index.html (one file that holds everything it needs),
@@ -112,8 +134,8 @@ windows:
 # Debian's own.
 web:
 	@tools/install-deps web
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S src/platform/web -B $(WEB_BUILD) $(CMAKE_FLAGS)
-	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	$(call configure_target,$(WEB_BUILD),emscripten.cmake)
+	+NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) $(BUILD_JOBS)
 	@ls -l $(WEB_BUILD)/index.html
 
 # The host program and its host and unit tests with AddressSanitizer and
@@ -126,7 +148,7 @@ SANITIZE_ENV = ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:strict_string_checks
 sanitize:
 	@tools/install-deps test
 	cmake -S . -B $(SANITIZE_BUILD) -DWEXAIMGR_TESTS=ON -DWEXAIMGR_SANITIZE=ON $(CMAKE_FLAGS)
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	+cmake --build $(SANITIZE_BUILD) $(BUILD_JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) $(CTEST_REPEAT) -E '^(dos_|windows_|e2e_system_calls$$)'
 
 # The libFuzzer harnesses, built with clang in their own folder, each run for
@@ -137,7 +159,7 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@tools/install-deps test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DWEXAIMGR_TESTS=ON -DWEXAIMGR_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target wexaimgr_fuzzers
+	+cmake --build $(FUZZ_BUILD) $(BUILD_JOBS) --target wexaimgr_fuzzers
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD)
 
 # The release packages in dist/, named from CMake's project version
@@ -145,7 +167,7 @@ fuzz:
 # build-dist/ with flags of their own; the same commit gives the same bytes.
 dist:
 	@tools/install-deps dist
-	JOBS=$(JOBS) packaging/make_dist.sh
+	+JOBS=$(JOBS) packaging/make_dist.sh
 
 # Each package of dist/ installed or unpacked as a person would and run on
 # the sample, against the host program's pictures; then two builds from
@@ -154,7 +176,7 @@ dist:
 DIST_PYTHON ?= $(firstword $(wildcard /usr/bin/python3) python3)
 dist-check: all dist
 	$(DIST_PYTHON) tests/dist/test_installed.py
-	JOBS=$(JOBS) tests/dist/check_reproducible.sh
+	+JOBS=$(JOBS) tests/dist/check_reproducible.sh
 
 # Plants each small fault of tests/scan_mutants.txt, one at a time, in a copy
 # of the tree and runs the block scan's tests there: each must fail on it.

@@ -1,6 +1,8 @@
-# Cross-compiling for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64).
+# The Windows target: the console program for 64-bit Windows, cross-compiled
+# with Debian's mingw-w64 (g++-mingw-w64-x86-64).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(WEXAIMGR_TARGET windows)
 set(WEXAIMGR_MINGW_PREFIX x86_64-w64-mingw32)
 # The win32 thread model: the program needs no POSIX threads library.
 find_program(CMAKE_CXX_COMPILER NAMES ${WEXAIMGR_MINGW_PREFIX}-g++-win32 ${WEXAIMGR_MINGW_PREFIX}-g++)

@@ -24,6 +24,13 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$source_dir/build-dist
 out=$source_dir/dist
 jobs=${JOBS:-2}
+# The builds print what they build, never the folders their makes enter; run
+# by `make -jN dist`, they take their job slots from that make's jobserver.
+export MAKEFLAGS="${MAKEFLAGS:-} --no-print-directory"
+parallel=(-j "$jobs")
+if [[ $MAKEFLAGS == *jobserver* ]]; then
+  parallel=()
+fi
 
 # The packages, in the order they are made; each is a make_NAME below.
 packages=(deb linux windows dos web)
@@ -73,13 +80,21 @@ build_linux() { # folder prefix cmake-options...
   local folder=$1 prefix=$2
   shift 2
   cmake -S "$source_dir" -B "$folder" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$folder" --target wexaimgr -j "$jobs"
+  cmake --build "$folder" --target wexaimgr "${parallel[@]}"
   rm -rf "$prefix"
   cmake --install "$folder" --prefix "$prefix" --strip >/dev/null
   strip --remove-section=.comment --remove-section=.note "$prefix/bin/wexaimgr"
 }
 
 build_programs() {
+  # A folder configured from another source folder (an earlier layout of the
+  # tree) is configured anew.
+  local cache
+  for cache in "$build"/*/CMakeCache.txt; do
+    if [ -f "$cache" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$source_dir" "$cache"; then
+      rm -rf "$(dirname "$cache")"
+    fi
+  done
   build_linux "$build/linux" "$build/linux-root" -DCMAKE_CXX_FLAGS="$map_flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-Wl,--build-id=none"
   linux_program=$build/linux-root/bin/wexaimgr
@@ -94,13 +109,14 @@ build_programs() {
   debian_program=$build/debian-root/bin/wexaimgr
   version=$(cat "$build/linux/version.txt")
 
-  cmake -S "$source_dir/src/platform/dos" -B "$build/dos" -DCMAKE_CXX_FLAGS="$map_flags" >/dev/null
-  cmake --build "$build/dos" --target wexaimgr_com -j "$jobs"
+  cmake -S "$source_dir" -B "$build/dos" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/dos.cmake" \
+    -DCMAKE_CXX_FLAGS="$map_flags" >/dev/null
+  cmake --build "$build/dos" --target wexaimgr_com "${parallel[@]}"
 
-  cmake -S "$source_dir/src/platform/windows" -B "$build/windows" \
+  cmake -S "$source_dir" -B "$build/windows" \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_CXX_FLAGS="$map_flags" -DCMAKE_EXE_LINKER_FLAGS="-Wl,--no-insert-timestamp" >/dev/null
-  cmake --build "$build/windows" --target wexaimgr_exe -j "$jobs"
+  cmake --build "$build/windows" --target wexaimgr_exe "${parallel[@]}"
 }
 
 # The Debian package's dependencies (depends), from the libraries its

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/shared/names/dos_paths.h"
 #include "platform/posix/files/path_resolution.h"
 #include "platform/seam/services.h"
+#include "platform/shared/names/dos_paths.h"
 #include "support/host_folder.h"
 
 namespace {
@@ -116,8 +116,10 @@ TEST_F(HostFolder, MissingPartsAndDrives) {
             platform::names::Resolution::MissingDirectory);
   EXPECT_EQ(platform::names::resolveDosPath(dos("FILE\\X"), true).status,
             platform::names::Resolution::MissingDirectory);
-  EXPECT_EQ(platform::names::resolveDosPath(dos("X"), true).status, platform::names::Resolution::MissingLast);
-  EXPECT_EQ(platform::names::resolveDosPath("D:\\X", true).status, platform::names::Resolution::NoSuchDrive);
+  EXPECT_EQ(platform::names::resolveDosPath(dos("X"), true).status,
+            platform::names::Resolution::MissingLast);
+  EXPECT_EQ(platform::names::resolveDosPath("D:\\X", true).status,
+            platform::names::Resolution::NoSuchDrive);
 }
 
 TEST_F(HostFolder, CreateNeverTruncatesAndUsesTheDosSpelling) {

@@ -9,9 +9,9 @@
 #include <clocale>
 #include <string>
 
-#include "platform/shared/names/dos_paths.h"
 #include "platform/posix/files/path_resolution.h"
 #include "platform/seam/services.h"
+#include "platform/shared/names/dos_paths.h"
 #include "support/host_folder.h"
 
 namespace {
@@ -173,7 +173,9 @@ class Utf8Folder : public HostFolder {
     HostFolder::TearDown();
   }
   // The DOS path of a folder's name given in code page 437.
-  std::string dos437(const std::string& name) { return platform::posix::cp437FromLocale(dos("")) + name; }
+  std::string dos437(const std::string& name) {
+    return platform::posix::cp437FromLocale(dos("")) + name;
+  }
 };
 
 TEST_F(Utf8Folder, NamesAreComparedInCodePage437) {
@@ -203,8 +205,10 @@ TEST_F(Utf8Folder, ShortFormsCountCharacters) {
 TEST_F(Utf8Folder, EntriesCodePage437LacksMatchNothing) {
   make("\xe2\x82\xac.pet");  // €.pet
   make("\xe9.pet");          // a Latin-1 byte
-  EXPECT_EQ(platform::names::resolveDosPath(dos437("\x1a.PET"), true).status, platform::names::Resolution::Refused);
-  EXPECT_EQ(platform::names::resolveDosPath(dos437("\x82.PET"), true).status, platform::names::Resolution::MissingLast);
+  EXPECT_EQ(platform::names::resolveDosPath(dos437("\x1a.PET"), true).status,
+            platform::names::Resolution::Refused);
+  EXPECT_EQ(platform::names::resolveDosPath(dos437("\x82.PET"), true).status,
+            platform::names::Resolution::MissingLast);
 }
 
 // Code page 437 shows some control codes as glyphs: the names of those
@@ -230,10 +234,12 @@ TEST_F(Utf8Folder, TheWorkingDirectoryKeepsItsHostSpelling) {
   ASSERT_EQ(chdir(host("\xe2\x82\xac uro").c_str()), 0);
   char directory[4096];
   bool found = platform::succeeded(platform::currentDirectory(3, directory, sizeof directory));
-  auto resolved = platform::names::resolveDosPath(std::string("C:\\") + directory + "\\X.PET", true);
+  auto resolved =
+      platform::names::resolveDosPath(std::string("C:\\") + directory + "\\X.PET", true);
   ASSERT_EQ(chdir(before), 0);
   ASSERT_TRUE(found);
-  EXPECT_EQ(std::string(directory), platform::posix::cp437FromLocale(dos("").substr(3)) + "\x1a uro");
+  EXPECT_EQ(std::string(directory),
+            platform::posix::cp437FromLocale(dos("").substr(3)) + "\x1a uro");
   EXPECT_EQ(resolved.status, platform::names::Resolution::Found);
   EXPECT_EQ(resolved.path, host("\xe2\x82\xac uro/x.pet"));
 }

@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 import readiness  # noqa: E402
 
 DOSBOX = os.environ.get("WEXAIMGR_DOSBOX") or shutil.which("dosbox") or ""
-DOS_DIR = os.environ.get("WEXAIMGR_DOS_DIR", os.path.join(SOURCE, "build", "tests", "dos", "com"))
+DOS_DIR = os.environ.get("WEXAIMGR_DOS_DIR", os.path.join(SOURCE, "build", "tests", "dos", "programs"))
 HOST_PROGRAM = os.environ.get("WEXAIMGR", os.path.join(SOURCE, "build", "wexaimgr"))
 SAMPLE = os.path.join(SOURCE, "examples", "SPOT.PET")
 TIMEOUT = 60

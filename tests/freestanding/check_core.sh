@@ -1,15 +1,12 @@
 #!/usr/bin/env bash
 # Compiles the portable core as for DOS (16-bit, freestanding, no exceptions,
-# no RTTI) and links it with no library against platform stand-ins: any
-# library symbol the core needs fails the link.
-# Usage: check_core.sh SOURCE_DIR WORK_DIR CORE_SOURCES...
+# no RTTI: the DOS build's FLAGS, one argument) and links it with no library
+# against platform stand-ins: any library symbol the core needs fails the link.
+# Usage: check_core.sh SOURCE_DIR WORK_DIR FLAGS CORE_SOURCES...
 set -euo pipefail
-source_dir=$1; work=$2; shift 2
+source_dir=$1; work=$2; read -r -a dos_flags <<< "$3"; shift 3
 mkdir -p "$work"
-flags=(-std=c++20 -m16 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
-       -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
-       -fno-tree-loop-distribute-patterns -DWEXAIMGR_DOS -I"$source_dir/src"
-       -Wall -Wextra -Werror)
+flags=(-std=c++20 "${dos_flags[@]}" -I"$source_dir/src" -Wall -Wextra -Werror)
 
 if ! echo '#include <cstdint>' | g++ "${flags[@]}" -x c++ -fsyntax-only - 2>/dev/null; then
   echo "SKIP: g++ cannot compile for -m16 here (Debian's g++-multilib is missing)"

@@ -14,6 +14,7 @@ Exits with 1 when the deepest use and the reserve for interrupts (the BIOS,
 DOS's critical-error frame, hardware interrupts) pass the stack's LIMIT.
 """
 
+import os
 import re
 import sys
 
@@ -36,7 +37,7 @@ def symbol(title):
 def load(objects):
     frames, calls = {}, {}
     for obj in objects:
-        path = (obj[:-2] if obj.endswith(".o") else obj) + ".ci"
+        path = os.path.splitext(obj)[0] + ".ci"  # x.cpp.o or x.cpp.obj: x.cpp.ci
         with open(path) as f:
             text = f.read()
         for title, label in NODE.findall(text):

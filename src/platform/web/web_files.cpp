@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/seam/services.h"
 #include "platform/shared/fd_files/fd_files.h"
 #include "platform/shared/names/dos_paths.h"
-#include "platform/seam/services.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_paths.h"
 
@@ -47,7 +47,8 @@ Result resolutionRefusal(platform::names::Resolution status) {
   if (status == platform::names::Resolution::NoSuchDrive) {
     return deviceFailure(FailureKind::UnknownUnit, false);
   }
-  return refusal(status == platform::names::Resolution::MissingLast ? dosFileNotFound : dosPathNotFound);
+  return refusal(status == platform::names::Resolution::MissingLast ? dosFileNotFound
+                                                                    : dosPathNotFound);
 }
 
 int openFlags(uint8_t access) {
@@ -76,7 +77,8 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
     return noDirectory;
   }
   std::string directory;
-  if (!platform::web::dosNameOf(working + 1, directory) || directory.size() >= capacity) return noDirectory;
+  if (!platform::web::dosNameOf(working + 1, directory) || directory.size() >= capacity)
+    return noDirectory;
   for (char& c : directory) {
     if (c == '/') c = '\\';
   }
@@ -119,16 +121,20 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
 void cutAtAbruptEnd(uint16_t) {}
 
 Result openFile(const char* path, uint8_t access, OpenIntent intent) {
-  platform::names::ResolvedPath resolved = platform::names::resolveDosPath(path, intent == OpenIntent::ReadExisting);
-  if (resolved.status != platform::names::Resolution::Found) return resolutionRefusal(resolved.status);
+  platform::names::ResolvedPath resolved =
+      platform::names::resolveDosPath(path, intent == OpenIntent::ReadExisting);
+  if (resolved.status != platform::names::Resolution::Found)
+    return resolutionRefusal(resolved.status);
   return openResolved(resolved, access);
 }
 
 Result createFile(const char* path) {
   platform::names::ResolvedPath resolved = platform::names::resolveDosPath(path, false);
   // Made meanwhile: never truncated, just opened.
-  if (resolved.status == platform::names::Resolution::Found) return openResolved(resolved, accessReadWrite);
-  if (resolved.status != platform::names::Resolution::MissingLast) return resolutionRefusal(resolved.status);
+  if (resolved.status == platform::names::Resolution::Found)
+    return openResolved(resolved, accessReadWrite);
+  if (resolved.status != platform::names::Resolution::MissingLast)
+    return resolutionRefusal(resolved.status);
   int fd = open(resolved.path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
   if (fd < 0 && errno == EEXIST) fd = open(resolved.path.c_str(), O_RDWR);
   if (fd < 0) return openErrno(errno);

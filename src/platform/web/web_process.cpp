@@ -4,9 +4,9 @@
 // them (as the tests' driver does).
 #include <string>
 
+#include "platform/seam/services.h"
 #include "platform/shared/glyphs/cp437.h"
 #include "platform/shared/names/dos_paths.h"
-#include "platform/seam/services.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_screen.h"
 

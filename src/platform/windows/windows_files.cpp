@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/seam/services.h"
 #include "platform/shared/abrupt_end/abrupt_end.h"
 #include "platform/shared/names/dos_paths.h"
 #include "platform/shared/names/short_names.h"
-#include "platform/seam/services.h"
 #include "platform/windows/fault_hook.h"
 #include "platform/windows/windows_errors.h"
 #include "platform/windows/windows_handles.h"
@@ -128,7 +128,8 @@ Result openExisting(const platform::names::ResolvedPath& resolved, uint8_t acces
 }
 
 Result transferFailure(DWORD error, uint16_t handle) {
-  return platform::windows::transferFailure(error, platform::windows::isDeviceHandle(platform::windows::systemHandle(handle)));
+  return platform::windows::transferFailure(
+      error, platform::windows::isDeviceHandle(platform::windows::systemHandle(handle)));
 }
 
 // The identity of the file behind a handle: its volume and its index there.
@@ -198,14 +199,16 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
 
 Result deviceInformation(uint16_t handle) {
   HANDLE system = platform::windows::systemHandle(handle);
-  if (system == nullptr || system == INVALID_HANDLE_VALUE) return platform::windows::refusal(dosInvalidHandle);
+  if (system == nullptr || system == INVALID_HANDLE_VALUE)
+    return platform::windows::refusal(dosInvalidHandle);
   DWORD type = GetFileType(system);
   if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
     return platform::windows::refusal(dosInvalidHandle);
   }
   if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
     uint16_t info = deviceIsCharacter;
-    if (platform::windows::isConsoleHandle(system)) info |= deviceIsConsoleInput | deviceIsConsoleOutput;
+    if (platform::windows::isConsoleHandle(system))
+      info |= deviceIsConsoleInput | deviceIsConsoleOutput;
     return platform::succeededWith(info);
   }
   return platform::succeededWith(currentDrive());
@@ -237,8 +240,8 @@ bool sameFile(uint16_t handle, const char* path) {
 bool sameOpenFile(uint16_t handle, uint16_t other) {
   platform::FileIdentity a;
   platform::FileIdentity b;
-  return identityOf(platform::windows::systemHandle(handle), a) && identityOf(platform::windows::systemHandle(other), b) &&
-         sameIdentity(a, b);
+  return identityOf(platform::windows::systemHandle(handle), a) &&
+         identityOf(platform::windows::systemHandle(other), b) && sameIdentity(a, b);
 }
 
 Result openFile(const char* path, uint8_t access, platform::OpenIntent intent) {
@@ -252,7 +255,8 @@ Result createFile(const char* path) {
   platform::names::ResolvedPath resolved = platform::names::resolveDosPath(path, false);
   // Made meanwhile by someone else: never truncated, just opened.
   if (resolved.status == platform::names::Resolution::Found) return openExisting(resolved, 0);
-  if (resolved.status != platform::names::Resolution::MissingLast) return resolutionRefusal(resolved);
+  if (resolved.status != platform::names::Resolution::MissingLast)
+    return resolutionRefusal(resolved);
   DWORD fault = platform::windows::injectedFault(platform::windows::FaultPoint::Create);
   if (fault != 0) return platform::windows::openFailure(fault);
   HANDLE created = CreateFileA(resolved.path.c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -271,7 +275,8 @@ Result createFile(const char* path) {
 
 Result closeFile(uint16_t handle) {
   HANDLE system = platform::windows::systemHandle(handle);
-  if (handle < 5 || system == INVALID_HANDLE_VALUE) return platform::windows::refusal(platform::dosInvalidHandle);
+  if (handle < 5 || system == INVALID_HANDLE_VALUE)
+    return platform::windows::refusal(platform::dosInvalidHandle);
   bool character = platform::windows::isDeviceHandle(system);
   platform::abrupt_end::forgetCut(handle);
   platform::windows::releaseHandle(handle);
@@ -287,7 +292,8 @@ Result movePointer(uint16_t handle, int32_t offset) {
   if (fault != 0) return transferFailure(fault, handle);
   if (offset < 0) return platform::windows::refusal(1);
   LONG high = 0;
-  DWORD moved = SetFilePointer(platform::windows::systemHandle(handle), LONG(offset), &high, FILE_BEGIN);
+  DWORD moved =
+      SetFilePointer(platform::windows::systemHandle(handle), LONG(offset), &high, FILE_BEGIN);
   if (moved == INVALID_SET_FILE_POINTER) {
     DWORD error = GetLastError();
     if (error != NO_ERROR) return transferFailure(error, handle);

@@ -7,9 +7,9 @@
 #include <string>
 #include "platform/shared/abrupt_end/abrupt_end.h"
 
+#include "platform/seam/services.h"
 #include "platform/shared/glyphs/cp437.h"
 #include "platform/shared/names/dos_paths.h"
-#include "platform/seam/services.h"
 #include "platform/windows/windows_console.h"
 #include "platform/windows/windows_handles.h"
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/files/path_resolution.h"
+#include "platform/seam/services.h"
 #include "platform/shared/abrupt_end/abrupt_end.h"
 #include "platform/shared/fd_files/fd_files.h"
 #include "platform/shared/names/dos_paths.h"
-#include "platform/posix/files/path_resolution.h"
-#include "platform/seam/services.h"
 
 namespace {
 
@@ -149,7 +149,8 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
   Result noDirectory = refusalKeepingExtendedError(dosInvalidDrive);
   if (drive != driveC + 1) return noDirectory;
   std::string directory;
-  if (!platform::posix::dosWorkingDirectory(directory) || directory.size() >= capacity) return noDirectory;
+  if (!platform::posix::dosWorkingDirectory(directory) || directory.size() >= capacity)
+    return noDirectory;
   std::memcpy(path, directory.c_str(), directory.size() + 1);
   return platform::succeededWith(0);
 }
@@ -182,8 +183,10 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
 }
 
 Result openFile(const char* path, uint8_t access, OpenIntent intent) {
-  platform::names::ResolvedPath resolved = platform::names::resolveDosPath(path, intent == OpenIntent::ReadExisting);
-  if (resolved.status != platform::names::Resolution::Found) return resolutionRefusal(resolved.status);
+  platform::names::ResolvedPath resolved =
+      platform::names::resolveDosPath(path, intent == OpenIntent::ReadExisting);
+  if (resolved.status != platform::names::Resolution::Found)
+    return resolutionRefusal(resolved.status);
   return openExisting(resolved.path, access,
                       intent == OpenIntent::ReadExisting ? FifoUse::Read : FifoUse::Write);
 }
@@ -194,7 +197,8 @@ Result createFile(const char* path) {
     // Made meanwhile by someone else: never truncated, just opened.
     return openExisting(resolved.path, accessReadOnly, FifoUse::Probe);
   }
-  if (resolved.status != platform::names::Resolution::MissingLast) return resolutionRefusal(resolved.status);
+  if (resolved.status != platform::names::Resolution::MissingLast)
+    return resolutionRefusal(resolved.status);
   int fd = open(resolved.path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd >= 0) return platform::succeededWith(uint16_t(fd));
   switch (errno) {

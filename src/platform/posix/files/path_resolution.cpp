@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/posix/text/locale_text.h"
 #include "platform/shared/names/dos_paths.h"
 #include "platform/shared/names/short_names.h"
-#include "platform/posix/text/locale_text.h"
 
 namespace platform::posix {
 

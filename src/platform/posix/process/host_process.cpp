@@ -9,10 +9,10 @@
 #include <csignal>
 #include <string>
 
-#include "platform/shared/names/dos_paths.h"
-#include "platform/posix/text/locale_text.h"
 #include "platform/posix/terminal/terminal.h"
+#include "platform/posix/text/locale_text.h"
 #include "platform/seam/services.h"
+#include "platform/shared/names/dos_paths.h"
 
 namespace platform::posix {
 
@@ -144,7 +144,8 @@ void writeStandardOutput(uint8_t byte) {
   // Codes above 127 go out as the locale's bytes for them, ASCII as it is.
   char bytes[8];
   size_t count = platform::posix::localeBytesOf(byte, bytes);
-  if (platform::posix::gatheredCount + count > sizeof platform::posix::gatheredLine) platform::posix::writeOutStandardOutput();
+  if (platform::posix::gatheredCount + count > sizeof platform::posix::gatheredLine)
+    platform::posix::writeOutStandardOutput();
   for (size_t i = 0; i < count; ++i)
     platform::posix::gatheredLine[platform::posix::gatheredCount + i] = uint8_t(bytes[i]);
   platform::posix::gatheredCount = platform::posix::gatheredCount + count;

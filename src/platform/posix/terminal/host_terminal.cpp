@@ -18,16 +18,16 @@
 #include <vector>
 
 #include "platform/posix/keys/clock.h"
+#include "platform/posix/keys/key_decoder.h"
 #include "platform/posix/process/host_process.h"
 #include "platform/posix/process/host_signals.h"
-#include "platform/posix/keys/key_decoder.h"
-#include "platform/posix/text/locale_text.h"
 #include "platform/posix/terminal/plain_renderer.h"
 #include "platform/posix/terminal/sequence_renderer.h"
 #include "platform/posix/terminal/terminal.h"
 #include "platform/posix/terminal/terminal_restore.h"
 #include "platform/posix/terminal/terminal_state.h"
 #include "platform/posix/terminal/terminal_strings.h"
+#include "platform/posix/text/locale_text.h"
 #include "platform/seam/services.h"
 
 namespace platform::posix {
@@ -274,7 +274,8 @@ void clearRows(uint16_t top, uint16_t bottom, uint8_t) {
     }
     platform::posix::scrollAway(used);
   }
-  std::memset(&platform::posix::cellAt(top, 1), ' ', size_t(terminal.columns) * size_t(bottom - top + 1));
+  std::memset(&platform::posix::cellAt(top, 1), ' ',
+              size_t(terminal.columns) * size_t(bottom - top + 1));
   if (terminal.strings.plain) {
     platform::posix::plainClearRows(top, bottom);
   } else {
