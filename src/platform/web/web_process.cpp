@@ -11,6 +11,7 @@ namespace {
 
 // DOS keeps at most 126 characters of the tail after the program's name.
 constexpr uint16_t tailCapacity = 126;
+constexpr uint8_t substitute = 0x1A;
 
 }  // namespace
 
@@ -26,8 +27,8 @@ void restoreCriticalErrorHandler() {}
 }
 
 // The tail field's characters in code page 437 (a character it lacks as
-// "?"), after one leading blank as DOS keeps the tail; nothing for an
-// empty field.
+// the substitute character, 26, as on every host), after one leading blank as DOS keeps the tail;
+// nothing for an empty field.
 uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
   uint32_t points[tailCapacity];
   uint16_t count = page::commandTail(points, tailCapacity - 1);
@@ -36,7 +37,7 @@ uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
   if (length < capacity) bytes[length++] = ' ';
   for (uint16_t i = 0; i < count && length < capacity; ++i) {
     uint8_t character = 0;
-    bytes[length++] = glyphs::characterOf(points[i], character) ? character : uint8_t('?');
+    bytes[length++] = glyphs::characterOf(points[i], character) ? character : substitute;
   }
   return length;
 }
