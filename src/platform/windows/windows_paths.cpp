@@ -16,16 +16,36 @@ std::string join(const std::string& folder, std::string_view name) {
 
 enum class Lookup { Found, Missing, Failed };
 
+// A path of the OEM code page's bytes in UTF-16, for the wide calls.
+std::wstring widePath(const std::string& path) {
+  int length = MultiByteToWideChar(CP_OEMCP, 0, path.c_str(), -1, nullptr, 0);
+  std::wstring wide(size_t(length > 0 ? length : 1), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_OEMCP, 0, path.c_str(), -1, wide.data(), length);
+  return wide;
+}
+
+// An entry's name in the OEM code page, as the file calls take it; false
+// for a name with a character the code page lacks. Windows' own narrow
+// calls would give such a character as "?" or as a look-alike; here it is
+// the substitute character, 26, as on every host, and a name that holds
+// it matches nothing.
+bool oemNameOf(const wchar_t* wide, char* name, int capacity) {
+  BOOL usedDefault = FALSE;
+  int length = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide, -1, name, capacity, "\x1a",
+                                   &usedDefault);
+  return length > 0 && !usedDefault;
+}
+
 names::ComponentMatch match;
 
 // Lists folder and finds the entry that component names.
 Lookup findEntry(const std::string& folder, std::string_view component, bool allowShortForm,
                  std::string& entry, DWORD& error) {
-  WIN32_FIND_DATAA data;
+  WIN32_FIND_DATAW data;
   error = injectedFault(FaultPoint::List);
   HANDLE find = INVALID_HANDLE_VALUE;
   if (error == 0) {
-    find = FindFirstFileA(join(folder, "*").c_str(), &data);
+    find = FindFirstFileW(widePath(join(folder, "*")).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) error = GetLastError();
   }
   if (find == INVALID_HANDLE_VALUE) {
@@ -33,9 +53,10 @@ Lookup findEntry(const std::string& folder, std::string_view component, bool all
     return Lookup::Failed;
   }
   names::startMatch(match, component, allowShortForm);
+  char name[MAX_PATH * 2];
   do {
-    names::offerEntry(match, data.cFileName);
-  } while (FindNextFileA(find, &data));
+    if (oemNameOf(data.cFileName, name, int(sizeof name))) names::offerEntry(match, name);
+  } while (FindNextFileW(find, &data));
   FindClose(find);
   std::string_view found;
   if (!names::matchedEntry(match, found)) return Lookup::Missing;
