@@ -50,6 +50,10 @@ HOST_NAME_CASES = [
      {"longfilename1": b"\x88\x35\x00\x00", "longfilename2": b""}),
     ("exact spelling first", "spot.pet", b"", {"Spot.Pet": b"\x88\x35\x00\x00other"}),
     ("a cut name", "longfilename", b"", {"LONGFILE.NAM": b"\x88\x35\x00\x00" + b"\xfd" * 10}),
+    ("a character code page 437 lacks in a folder", "日\\spot.pet", b"",
+     {"日/spot.pet": SAMPLE_BYTES}),
+    ("a character code page 437 lacks, a file of that name", "日.pet", b"",
+     {"日.pet": SAMPLE_BYTES}),
     ("markers beyond the first read block", "big.pet", b"",
      {"BIG.PET": b"x" * 70000 + SAMPLE_BYTES + b"y" * 140000 + SAMPLE_BYTES}),
 ]
