@@ -1,7 +1,9 @@
-// The page: the chosen files and the tail go to the program's worker on
-// Run; the worker's screen is drawn as 25 rows of text; keys typed to the
-// screen go to the program as the PC keyboard would give them; at the end
-// the exit status and each file written, as a picture with its download.
+// The page: the chosen files and the file name (the program's command
+// tail) go to the program's worker on Run; the worker's screen is drawn as
+// 25 rows of text, scaled to the width the page has; keys typed to the
+// screen (into a real text field, so that a soft keyboard shows) go to the
+// program as the PC keyboard would give them; at the end the exit status
+// and each file written, as a picture with its download, brought into view.
 'use strict';
 (function() {
   const ROWS = 25;
@@ -31,13 +33,30 @@
   };
   // Keys that type a character without a printable KeyboardEvent.key.
   const NAMED_CHARACTERS = {Enter: 13, Backspace: 8, Tab: 9, Escape: 27};
+  // Their scan codes, for a key that comes with no code of its place.
+  const NAMED_SCANS = {Enter: 0x1C, Backspace: 0x0E, Tab: 0x0F, Escape: 0x01};
+  // Code page 437 from 128 on; below, ASCII.
+  const CP437_HIGH =
+      'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐' +
+      '└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
+  // The character a name holds where code page 437 lacks one (26, shown
+  // as its glyph).
+  const SUBSTITUTE_GLYPH = '→';
+  // The screen's font size at its largest, in CSS pixels.
+  const SCREEN_FONT_PX = 15;
 
   const filesInput = document.getElementById('files');
   const drop = document.getElementById('drop');
+  const chosenBox = document.getElementById('chosen-files');
   const chosenList = document.getElementById('chosen');
+  const leftOutLine = document.getElementById('left-out');
   const tailInput = document.getElementById('tail');
+  const dosName = document.getElementById('dos-name');
   const runButton = document.getElementById('run');
+  const screenBox = document.getElementById('screen-box');
   const screen = document.getElementById('screen');
+  const keysField = document.getElementById('keys');
+  const outcome = document.getElementById('outcome');
   const hint = document.getElementById('hint');
   const status = document.getElementById('status');
   const statusWords = document.getElementById('status-words');
@@ -48,6 +67,14 @@
   let worker = null;
   let pictureUrls = [];
   let audio = null;
+  // The files chosen or dropped, in their order.
+  let chosenFiles = [];
+  // The last screen drawn that held any character: the program clears its
+  // screen as it ends, and the page shows this one, greyed, until the next
+  // run.
+  let lastWrittenScreen = null;
+  let lastScreen = null;
+  const coarsePointer = window.matchMedia('(pointer: coarse)');
 
   const rows = [];
   for (let row = 0; row < ROWS; ++row) {
@@ -64,13 +91,100 @@
     return (bytes / (1024 * 1024)).toFixed(1) + ' MiB';
   }
 
+  // A name as the program sees it: code page 437, a character it lacks as
+  // the substitute.
+  function dosNameOf(name) {
+    let text = '';
+    let lacking = false;
+    for (const c of name.normalize('NFC')) {
+      const point = c.codePointAt(0);
+      if (point < 128 || CP437_HIGH.includes(c)) {
+        text += c;
+      } else {
+        text += SUBSTITUTE_GLYPH;
+        lacking = true;
+      }
+    }
+    return {text: text, lacking: lacking};
+  }
+
+  function showDosName() {
+    const name = tailInput.value.trim();
+    if (name === '') {
+      dosName.textContent = '';
+      return;
+    }
+    const dos = dosNameOf(name);
+    dosName.textContent = 'The program is given: ' + dos.text +
+        (dos.lacking ? ' (' + SUBSTITUTE_GLYPH + ': a character DOS lacks, which no file ' +
+                           'name may hold)' : '') + '.';
+    for (const radio of chosenList.querySelectorAll('input')) {
+      radio.checked = radio.value === tailInput.value;
+    }
+  }
+
+  // The file a run is most likely for: the first that is no bitmap, of a
+  // name a folder can hold.
+  function likelyWexaFile(files) {
+    const named = files.filter(function(file) {
+      return file.name !== '' && file.name !== '.' && file.name !== '..' &&
+          !file.name.includes('/');
+    });
+    for (const file of named) {
+      if (!/\.bmp$/i.test(file.name)) return file;
+    }
+    return named.length > 0 ? named[0] : files[0];
+  }
+
+  // The chosen files, one to pick for the run when there are several; the
+  // file name becomes the picked one's.
   function showChosen() {
     chosenList.textContent = '';
-    for (const file of filesInput.files) {
+    chosenBox.hidden = chosenFiles.length === 0;
+    leftOutLine.hidden = true;
+    if (chosenFiles.length === 0) return;
+    const likely = likelyWexaFile(chosenFiles);
+    chosenFiles.forEach(function(file, index) {
       const item = document.createElement('li');
-      item.textContent = file.name + ' (' + sizeText(file.size) + ')';
+      const label = document.createElement('label');
+      const radio = document.createElement('input');
+      radio.type = 'radio';
+      radio.name = 'run-file';
+      radio.value = file.name;
+      radio.id = 'run-file-' + index;
+      radio.hidden = chosenFiles.length === 1;
+      radio.addEventListener('change', function() {
+        tailInput.value = file.name;
+        showDosName();
+      });
+      label.appendChild(radio);
+      label.appendChild(document.createTextNode(' ' + file.name + ' (' + sizeText(file.size) + ')'));
+      item.appendChild(label);
       chosenList.appendChild(item);
-    }
+    });
+    chosenBox.querySelector('legend').textContent =
+        chosenFiles.length === 1 ? 'The file chosen' : 'The file to run (the others lie beside it)';
+    tailInput.value = likely.name;
+    showDosName();
+  }
+
+  function choose(files) {
+    chosenFiles = Array.from(files);
+    showChosen();
+  }
+
+  // The 80 columns at the width the page has: the font shrinks until the
+  // screen fits, never grows past its size.
+  function fitScreen() {
+    screen.style.fontSize = SCREEN_FONT_PX + 'px';
+    const room = screenBox.parentElement.clientWidth;
+    const style = getComputedStyle(screen);
+    const frame = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight) +
+        parseFloat(style.borderLeftWidth) + parseFloat(style.borderRightWidth);
+    const text = rows[0].scrollWidth;
+    if (text === 0 || text + frame <= room) return;
+    const size = SCREEN_FONT_PX * (room - frame) / text;
+    screen.style.fontSize = Math.max(1, Math.floor(size * 100) / 100) + 'px';
   }
 
   // One row of cells as runs of one attribute, the cursor's cell apart.
@@ -94,7 +208,17 @@
     }
   }
 
+  function screenHoldsText(message) {
+    for (let at = 0; at < message.rows * message.columns; ++at) {
+      const character = message.cells[at] & 0xFF;
+      if (character !== 0 && character !== 32) return true;
+    }
+    return false;
+  }
+
   function drawScreen(message) {
+    lastScreen = message;
+    if (screenHoldsText(message)) lastWrittenScreen = message;
     const cursorRow = message.cursorVisible ? message.cursorRow - 1 : -1;
     for (let row = 0; row < ROWS && row < message.rows; ++row) {
       drawRow(rows[row], message.cells, message.glyphs, row * message.columns,
@@ -153,15 +277,38 @@
     }
   }
 
+  // The run has ended: the status in words, the screen as the program last
+  // wrote on it, and both brought into view.
   function finish(text, words) {
-    // The program has ended: no cursor waits on its screen.
-    for (const cursor of screen.querySelectorAll('.cursor')) cursor.classList.remove('cursor');
+    if (worker !== null) worker.terminate();
+    worker = null;
     status.textContent = text;
     statusWords.textContent = words;
     screen.classList.remove('waiting');
-    hint.textContent = 'Run again with other files or another tail.';
-    if (worker !== null) worker.terminate();
-    worker = null;
+    if (lastScreen !== null && !screenHoldsText(lastScreen) && lastWrittenScreen !== null) {
+      drawScreen(Object.assign({}, lastWrittenScreen, {cursorVisible: false}));
+      hint.textContent = 'The program cleared its screen as it ended; above, greyed, the ' +
+          'screen as it stood before. Run again with other files or another name.';
+    } else {
+      hint.textContent = 'Run again with other files or another name.';
+    }
+    // The program has ended: no cursor waits on its screen.
+    for (const cursor of screen.querySelectorAll('.cursor')) cursor.classList.remove('cursor');
+    screen.classList.add('ended');
+    // A soft keyboard closes, and the outcome comes into view once its
+    // pictures have their sizes.
+    if (document.activeElement === keysField) keysField.blur();
+    outcome.scrollIntoView({block: 'start'});
+    const decoded = Array.from(pictures.querySelectorAll('img'), function(image) {
+      return image.decode().catch(function() {});
+    });
+    // Again a moment after: a tap that ended the run may still be settling,
+    // and a browser puts the page back where the tap began.
+    Promise.all(decoded).then(function() {
+      setTimeout(function() {
+        if (worker === null) outcome.scrollIntoView({block: 'start'});
+      }, 120);
+    });
   }
 
   function onMessage(event) {
@@ -170,10 +317,20 @@
       drawScreen(message);
     } else if (message.type === 'waiting') {
       screen.classList.add('waiting');
-      hint.textContent = 'The program waits for a key: click the screen, then type.';
+      hint.textContent = coarsePointer.matches ?
+          'The program waits for a key: tap Enter below, or tap the screen to type one.' :
+          'The program waits for a key: type it (click the screen first if its frame is ' +
+              'not blue).';
     } else if (message.type === 'progress') {
       hint.textContent = 'Reading ' + message.name + ': ' + sizeText(message.position) +
           ' of ' + sizeText(message.size) + '...';
+    } else if (message.type === 'left out') {
+      leftOutLine.textContent = 'Left out, as no folder can hold them: ' +
+          message.files.map(function(file) {
+            return (file.name === '' ? 'a file with no name' : '"' + file.name + '"') +
+                (file.name === '' ? '' : ' (' + file.why + ')');
+          }).join('; ') + '. The run goes on with the rest.';
+      leftOutLine.hidden = false;
     } else if (message.type === 'beep') {
       beep();
     } else if (message.type === 'ended') {
@@ -186,21 +343,43 @@
 
   function run() {
     if (worker !== null) worker.terminate();
+    worker = null;
     clearPictures();
+    lastWrittenScreen = null;
+    lastScreen = null;
+    screen.classList.remove('ended');
+    leftOutLine.hidden = true;
     if (audio === null && typeof AudioContext === 'function') audio = new AudioContext();
     if (programUrl === null) {
       programUrl = URL.createObjectURL(new Blob([programSource], {type: 'text/javascript'}));
     }
     status.textContent = 'running';
     statusWords.textContent = '';
-    hint.textContent = 'Keys typed to the screen go to the program.';
-    worker = new Worker(programUrl);
-    worker.onmessage = onMessage;
-    worker.onerror = function(event) {
-      finish('failed', 'The program failed: ' + (event.message || 'its worker stopped'));
-    };
-    worker.postMessage({type: 'run', files: Array.from(filesInput.files), tail: tailInput.value});
-    screen.focus();
+    hint.textContent = 'Keys typed to the screen go to the program: tap or click it first.';
+    try {
+      const started = new Worker(programUrl);
+      worker = started;
+      started.onmessage = function(event) {
+        if (worker === started) onMessage(event);
+      };
+      started.onerror = function(event) {
+        event.preventDefault();
+        if (worker === started) {
+          finish('failed', 'The program failed: ' + (event.message || 'its worker stopped') + '.');
+        }
+      };
+      started.onmessageerror = function() {
+        if (worker === started) finish('failed', 'The program failed: a message was lost.');
+      };
+      started.postMessage({type: 'run', files: chosenFiles, tail: tailInput.value});
+    } catch (e) {
+      finish('failed', 'The program could not start: ' + e + '.');
+      return;
+    }
+    screenBox.scrollIntoView({block: 'nearest'});
+    // A soft keyboard would hide the screen: on a touch screen it shows
+    // when the screen is tapped.
+    if (!coarsePointer.matches) keysField.focus({preventScroll: true});
   }
 
   // Keys the browser keeps for itself: moving the focus, its tabs, windows,
@@ -225,7 +404,7 @@
 
   function characterOf(event) {
     if (event.key in NAMED_CHARACTERS) return NAMED_CHARACTERS[event.key];
-    const points = Array.from(event.key);
+    const points = Array.from(event.key.normalize('NFC'));
     return points.length === 1 ? points[0].codePointAt(0) : 0;
   }
 
@@ -235,39 +414,88 @@
     worker.postMessage({type: 'key', key: key});
   }
 
-  screen.addEventListener('keydown', function(event) {
-    if (event.isComposing || browserKeeps(event)) return;
-    const scan = SCANS[event.code];
-    if (scan === undefined) return;
-    event.preventDefault();
+  // Text that arrives whole (typed with no key of its own, composed, pasted):
+  // each character typed in turn, a line break as Enter.
+  function sendText(text) {
+    for (const c of text.normalize('NFC').replace(/\r\n?|\n/g, '\r')) {
+      const point = c.codePointAt(0);
+      sendKey({scan: point === 13 ? NAMED_SCANS.Enter : 0, character: point, shift: false,
+               ctrl: false, alt: false});
+    }
+  }
+
+  keysField.addEventListener('keydown', function(event) {
+    // Composition (dead keys, input methods, soft keyboards) gives its text
+    // through the events of the field below.
+    if (event.isComposing || event.keyCode === 229 || browserKeeps(event)) return;
+    const key = event.key;
+    if (key === 'Dead' || key === 'Unidentified' || key === 'Process') return;
     // AltGr types its character; where a layout gives it as Ctrl with Alt,
     // neither is held for the program.
     const altGraph = event.getModifierState('AltGraph');
-    sendKey({scan: scan, character: characterOf(event), shift: event.shiftKey,
-             ctrl: event.ctrlKey && !altGraph, alt: event.altKey && !altGraph});
+    const held = {shift: event.shiftKey, ctrl: event.ctrlKey && !altGraph,
+                  alt: event.altKey && !altGraph};
+    let scan = SCANS[event.code];
+    const character = characterOf(event);
+    // A key with no code, or one the table lacks, types its character.
+    if (scan === undefined) {
+      if (key in NAMED_SCANS) {
+        scan = NAMED_SCANS[key];
+      } else if (character !== 0) {
+        scan = 0;
+      } else {
+        return;
+      }
+    }
+    event.preventDefault();
+    sendKey(Object.assign({scan: scan, character: character}, held));
   });
 
-  // The keys under the screen, for a screen without a keyboard: each is
-  // pressed as the key of its name.
+  // What the field is given without a key event of its own: the text of a
+  // soft keyboard, a deletion, a line break. The field stays empty.
+  keysField.addEventListener('beforeinput', function(event) {
+    if (event.isComposing || event.inputType === 'insertCompositionText') return;
+    const type = event.inputType;
+    if (type === 'insertText' || type === 'insertReplacementText') {
+      sendText(event.data || '');
+    } else if (type === 'insertLineBreak' || type === 'insertParagraph') {
+      sendKey({scan: NAMED_SCANS.Enter, character: 13, shift: false, ctrl: false, alt: false});
+    } else if (type === 'deleteContentBackward') {
+      sendKey({scan: NAMED_SCANS.Backspace, character: 8, shift: false, ctrl: false,
+               alt: false});
+    } else if (type === 'insertFromPaste' || type === 'insertFromDrop') {
+      sendText(event.dataTransfer ? event.dataTransfer.getData('text/plain') : event.data || '');
+    } else {
+      return;
+    }
+    event.preventDefault();
+  });
+  // A composed character (a dead key and its letter, an input method's
+  // word) arrives whole as the composition ends.
+  keysField.addEventListener('compositionend', function(event) {
+    sendText(event.data || '');
+    keysField.value = '';
+  });
+  keysField.addEventListener('input', function(event) {
+    if (!event.isComposing) keysField.value = '';
+  });
+  keysField.addEventListener('focus', function() { screenBox.classList.add('focused'); });
+  keysField.addEventListener('blur', function() { screenBox.classList.remove('focused'); });
+  // The screen is no text field itself: a tap or a click on it goes to the
+  // field, and a soft keyboard shows.
+  screen.addEventListener('click', function() { keysField.focus({preventScroll: true}); });
+
+  // The keys under the screen, for a touch screen: each is pressed as the
+  // key of its name.
   const TOUCH_KEYS = {Enter: [0x1C, 13], Escape: [0x01, 27], Space: [0x39, 32]};
   for (const button of document.querySelectorAll('.touch-keys button')) {
     button.addEventListener('click', function() {
       const [scan, character] = TOUCH_KEYS[button.dataset.key];
       sendKey({scan: scan, character: character, shift: false, ctrl: false, alt: false});
-      screen.focus();
     });
   }
 
-  // Pasted text is typed, character by character.
-  screen.addEventListener('paste', function(event) {
-    event.preventDefault();
-    const text = event.clipboardData.getData('text/plain').replace(/\r\n?|\n/g, '\r');
-    for (const c of text) {
-      sendKey({scan: 0, character: c.codePointAt(0), shift: false, ctrl: false, alt: false});
-    }
-  });
-
-  filesInput.addEventListener('change', showChosen);
+  filesInput.addEventListener('change', function() { choose(filesInput.files); });
   drop.addEventListener('dragover', function(event) {
     event.preventDefault();
     drop.classList.add('over');
@@ -276,10 +504,7 @@
   drop.addEventListener('drop', function(event) {
     event.preventDefault();
     drop.classList.remove('over');
-    if (event.dataTransfer.files.length > 0) {
-      filesInput.files = event.dataTransfer.files;
-      showChosen();
-    }
+    if (event.dataTransfer.files.length > 0) choose(event.dataTransfer.files);
   });
   // Files dropped anywhere else are not opened by the browser in place of the page.
   window.addEventListener('dragover', function(event) { event.preventDefault(); });
@@ -287,6 +512,10 @@
   tailInput.addEventListener('keydown', function(event) {
     if (event.key === 'Enter') run();
   });
+  tailInput.addEventListener('input', showDosName);
   runButton.addEventListener('click', run);
-  showChosen();
+  window.addEventListener('resize', fitScreen);
+  if (typeof ResizeObserver === 'function') new ResizeObserver(fitScreen).observe(screenBox.parentElement);
+  choose(filesInput.files);
+  fitScreen();
 })();
