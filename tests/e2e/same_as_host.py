@@ -54,6 +54,10 @@ HOST_NAME_CASES = [
      {"日/spot.pet": SAMPLE_BYTES}),
     ("a character code page 437 lacks, a file of that name", "日.pet", b"",
      {"日.pet": SAMPLE_BYTES}),
+    ("a name with a character code page 437 lacks matches nothing", "a.pet", b"",
+     {"\u0101.pet": SAMPLE_BYTES, "\u0101/spot.pet": SAMPLE_BYTES}),
+    ("a folder with a character code page 437 lacks matches nothing", "a\\spot.pet", b"",
+     {"\u0101/spot.pet": SAMPLE_BYTES}),
     ("markers beyond the first read block", "big.pet", b"",
      {"BIG.PET": b"x" * 70000 + SAMPLE_BYTES + b"y" * 140000 + SAMPLE_BYTES}),
 ]
