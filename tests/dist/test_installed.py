@@ -273,7 +273,7 @@ class WebZip(Scratch):
     def unpack(self):
         name = f"wexaimgr-{VERSION}-web"
         with zipfile.ZipFile(package(name + ".zip")) as archive:
-            self.assertEqual(archive.namelist(), [f"{name}/LICENSE.txt", f"{name}/index.html"])
+            self.assertEqual(archive.namelist(), [f"{name}/LICENSE.TXT", f"{name}/index.html"])
             folder = self.folder("unpacked")
             archive.extractall(folder)
         return os.path.join(folder, name)
@@ -286,8 +286,10 @@ class WebZip(Scratch):
         page = os.path.join(self.unpack(), "index.html")
         with page_browser.Browser() as browser:
             browser.open("file://" + page)
+            # As a new user: choose, Run (the file name is the chosen
+            # file's), a key.
             browser.choose(SAMPLE)
-            browser.run("SPOT.PET")
+            browser.element("run").click()
             browser.press_when_waited_for("q")
             self.assertEqual(browser.wait_for_status(), "exit status 0")
             self.assertEqual(browser.download_all(), HOST)
