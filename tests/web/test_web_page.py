@@ -393,6 +393,27 @@ class PageTest(unittest.TestCase):
         self.browser.type_on_screen("q")
         self.assertEqual(self.browser.wait_for_status(), "exit status 0")
 
+    def test_a_worker_that_fails_ends_the_run_in_words(self):
+        # Whatever stops the program's worker, the page ends the run with a
+        # status in words, and Run works again.
+        self.browser.open(self.server.url)
+        self.browser.choose(SAMPLE)
+        self.browser.driver.execute_script("""
+            window.RealWorker = window.Worker;
+            window.Worker = function() {
+              return new RealWorker(URL.createObjectURL(new Blob(
+                  ['throw new Error("the worker broke")'], {type: 'text/javascript'})));
+            };""")
+        self.browser.element("run").click()
+        self.assertEqual(self.browser.wait_for_status(), "failed")
+        self.assertIn("the worker broke", self.browser.element("status-words").text)
+        self.browser.driver.execute_script("window.Worker = window.RealWorker;")
+        self.browser.element("run").click()
+        self.browser.wait_for_text(STRIKE)
+        self.browser.type_on_screen("q")
+        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+        self.assertHostPictures("SPOT.PET")
+
     def test_a_file_too_large_for_memory(self):
         # 256 MiB, the sample at its very end: the program's memory is 16 MiB
         # and cannot grow, so the file is read where it lies, by slices.

@@ -86,7 +86,7 @@
   }
 
   function sizeText(bytes) {
-    if (bytes < 1024) return bytes + ' bytes';
+    if (bytes < 1024) return bytes + (bytes === 1 ? ' byte' : ' bytes');
     if (bytes < 1024 * 1024) return (bytes / 1024).toFixed(1) + ' KiB';
     return (bytes / (1024 * 1024)).toFixed(1) + ' MiB';
   }
@@ -109,6 +109,11 @@
   }
 
   function showDosName() {
+    let checked = false;
+    for (const radio of chosenList.querySelectorAll('input:not(:disabled)')) {
+      radio.checked = !checked && radio.value === tailInput.value;
+      checked = checked || radio.checked;
+    }
     const name = tailInput.value.trim();
     if (name === '') {
       dosName.textContent = '';
@@ -118,54 +123,80 @@
     dosName.textContent = 'The program is given: ' + dos.text +
         (dos.lacking ? ' (' + SUBSTITUTE_GLYPH + ': a character DOS lacks, which no file ' +
                            'name may hold)' : '') + '.';
-    for (const radio of chosenList.querySelectorAll('input')) {
-      radio.checked = radio.value === tailInput.value;
-    }
   }
 
-  // The file a run is most likely for: the first that is no bitmap, of a
-  // name a folder can hold.
+  // Why the program's folder cannot hold a chosen file (the module's own
+  // rule, which the worker reports as it places the files), or ''.
+  function whyLeftOut(file, index, files) {
+    const name = file.name;
+    if (name === '') return 'a file with no name';
+    if (name === '.' || name === '..') return 'a name a folder keeps for itself';
+    if (name.includes('/') || name.includes('\0')) return 'a name that holds a "/"';
+    for (let before = 0; before < index; ++before) {
+      if (files[before].name === name) return 'a second file of that name';
+    }
+    return '';
+  }
+
+  function showLeftOut(leftOut) {
+    leftOutLine.hidden = leftOut.length === 0;
+    leftOutLine.textContent = 'Left out, as no folder can hold them: ' +
+        leftOut.map(function(file) {
+          return file.name === '' ? file.why : '"' + file.name + '" (' + file.why + ')';
+        }).join('; ') + '. The run goes on with the rest.';
+  }
+
+  // The file a run is most likely for: the first that is no bitmap.
   function likelyWexaFile(files) {
-    const named = files.filter(function(file) {
-      return file.name !== '' && file.name !== '.' && file.name !== '..' &&
-          !file.name.includes('/');
-    });
-    for (const file of named) {
+    for (const file of files) {
       if (!/\.bmp$/i.test(file.name)) return file;
     }
-    return named.length > 0 ? named[0] : files[0];
+    return files[0];
   }
 
   // The chosen files, one to pick for the run when there are several; the
-  // file name becomes the picked one's.
+  // file name becomes the picked one's. Those the folder cannot hold are
+  // named, and cannot be picked.
   function showChosen() {
     chosenList.textContent = '';
     chosenBox.hidden = chosenFiles.length === 0;
-    leftOutLine.hidden = true;
-    if (chosenFiles.length === 0) return;
-    const likely = likelyWexaFile(chosenFiles);
+    const leftOut = [];
+    const placed = [];
     chosenFiles.forEach(function(file, index) {
+      const why = whyLeftOut(file, index, chosenFiles);
       const item = document.createElement('li');
       const label = document.createElement('label');
       const radio = document.createElement('input');
       radio.type = 'radio';
       radio.name = 'run-file';
       radio.value = file.name;
-      radio.id = 'run-file-' + index;
-      radio.hidden = chosenFiles.length === 1;
+      radio.disabled = why !== '';
       radio.addEventListener('change', function() {
         tailInput.value = file.name;
         showDosName();
       });
       label.appendChild(radio);
-      label.appendChild(document.createTextNode(' ' + file.name + ' (' + sizeText(file.size) + ')'));
+      label.appendChild(document.createTextNode(
+          ' ' + (file.name === '' ? '(no name)' : file.name) + ' (' + sizeText(file.size) +
+          (why === '' ? '' : '; left out') + ')'));
+      if (why === '') {
+        placed.push({file: file, radio: radio});
+      } else {
+        leftOut.push({name: file.name, why: why});
+        item.className = 'left-out';
+      }
       item.appendChild(label);
       chosenList.appendChild(item);
     });
+    showLeftOut(leftOut);
+    for (const entry of placed) entry.radio.hidden = placed.length === 1;
     chosenBox.querySelector('legend').textContent =
-        chosenFiles.length === 1 ? 'The file chosen' : 'The file to run (the others lie beside it)';
+        placed.length <= 1 ? 'The file chosen' : 'The file to run (the others lie beside it)';
+    if (placed.length === 0) return;
+    const likely = likelyWexaFile(placed.map(function(entry) { return entry.file; }));
     tailInput.value = likely.name;
     showDosName();
+    for (const entry of placed) entry.radio.checked = entry.file === likely;
   }
 
   function choose(files) {
@@ -325,12 +356,7 @@
       hint.textContent = 'Reading ' + message.name + ': ' + sizeText(message.position) +
           ' of ' + sizeText(message.size) + '...';
     } else if (message.type === 'left out') {
-      leftOutLine.textContent = 'Left out, as no folder can hold them: ' +
-          message.files.map(function(file) {
-            return (file.name === '' ? 'a file with no name' : '"' + file.name + '"') +
-                (file.name === '' ? '' : ' (' + file.why + ')');
-          }).join('; ') + '. The run goes on with the rest.';
-      leftOutLine.hidden = false;
+      showLeftOut(message.files);
     } else if (message.type === 'beep') {
       beep();
     } else if (message.type === 'ended') {
@@ -348,7 +374,7 @@
     lastWrittenScreen = null;
     lastScreen = null;
     screen.classList.remove('ended');
-    leftOutLine.hidden = true;
+    showDosName();
     if (audio === null && typeof AudioContext === 'function') audio = new AudioContext();
     if (programUrl === null) {
       programUrl = URL.createObjectURL(new Blob([programSource], {type: 'text/javascript'}));
@@ -513,6 +539,7 @@
     if (event.key === 'Enter') run();
   });
   tailInput.addEventListener('input', showDosName);
+  tailInput.addEventListener('change', showDosName);
   runButton.addEventListener('click', run);
   window.addEventListener('resize', fitScreen);
   if (typeof ResizeObserver === 'function') new ResizeObserver(fitScreen).observe(screenBox.parentElement);
