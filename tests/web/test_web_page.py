@@ -347,8 +347,10 @@ class PageTest(unittest.TestCase):
         self.browser.driver.execute_cdp_cmd("Input.imeSetComposition", {
             "text": "u\u0308", "selectionStart": 2, "selectionEnd": 2})
         self.browser.driver.execute_cdp_cmd("Input.insertText", {"text": "\u00fc"})
-        self.browser.wait_for_text(PROMPT + "/\\\u2192\u00fc")
-        for _ in range(4):
+        # Text a soft keyboard gives with no key event of its own.
+        self.browser.driver.execute_cdp_cmd("Input.insertText", {"text": "x"})
+        self.browser.wait_for_text(PROMPT + "/\\\u2192\u00fcx")
+        for _ in range(5):
             self.browser.key_event("Backspace", "Backspace")
         self.browser.key_event("\u00e9", "")
         self.browser.key_event("a", "Unidentified")
