@@ -8,6 +8,7 @@ host's, and the downloaded pictures are the host's byte for byte. At the
 end the page shows the screen as it stood before the program cleared it.
 """
 
+import base64
 import os
 import shutil
 import sys
@@ -325,6 +326,24 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.element("tail").get_attribute("value"), "NOTES.TXT")
         self.browser.driver.find_element(page_browser.By.XPATH,
                                          "//label[input[@value='SPOT.PET']]").click()
+        self.assertEqual(self.browser.element("tail").get_attribute("value"), "SPOT.PET")
+        self.browser.element("run").click()
+        self.browser.wait_for_text(STRIKE)
+        self.browser.type_on_screen("q")
+        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+        self.assertHostPictures("SPOT.PET")
+
+    def test_a_dropped_file_runs_as_a_chosen_one(self):
+        with open(SAMPLE, "rb") as f:
+            sample = base64.b64encode(f.read()).decode()
+        self.browser.open(self.server.url)
+        self.browser.driver.execute_script("""
+            const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
+            const dropped = new DataTransfer();
+            dropped.items.add(new File([bytes], 'SPOT.PET'));
+            document.getElementById('drop').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: dropped, bubbles: true, cancelable: true}));
+            """, sample)
         self.assertEqual(self.browser.element("tail").get_attribute("value"), "SPOT.PET")
         self.browser.element("run").click()
         self.browser.wait_for_text(STRIKE)

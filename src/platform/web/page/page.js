@@ -530,7 +530,14 @@
   drop.addEventListener('drop', function(event) {
     event.preventDefault();
     drop.classList.remove('over');
-    if (event.dataTransfer.files.length > 0) choose(event.dataTransfer.files);
+    if (event.dataTransfer.files.length === 0) return;
+    // The file field shows them too, where the browser lets a page set it.
+    try {
+      filesInput.files = event.dataTransfer.files;
+    } catch (e) {
+      // Shown in the list alone.
+    }
+    choose(event.dataTransfer.files);
   });
   // Files dropped anywhere else are not opened by the browser in place of the page.
   window.addEventListener('dragover', function(event) { event.preventDefault(); });
