@@ -252,20 +252,23 @@ class Browser:
 
     def download_all(self):
         """Clicks every download link; the downloaded files' bytes by name."""
-        for name in os.listdir(self.downloads):
-            os.unlink(os.path.join(self.downloads, name))
+        # A folder of their own each time: a late file of an earlier call
+        # never makes the browser rename one of these.
+        folder = tempfile.mkdtemp(dir=self.downloads)
+        self.driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                                    {"behavior": "allow", "downloadPath": folder})
         links = self.driver.find_elements(By.CSS_SELECTOR, "#pictures a[download]")
         names = [link.get_attribute("download") for link in links]
         for link in links:
             link.click()
 
         def done():
-            present = os.listdir(self.downloads)
+            present = os.listdir(folder)
             return all(name in present for name in names) and \
                 not any(name.endswith(".crdownload") for name in present)
         wait_until("the downloads", done)
         found = {}
         for name in names:
-            with open(os.path.join(self.downloads, name), "rb") as f:
+            with open(os.path.join(folder, name), "rb") as f:
                 found[name] = f.read()
         return found
