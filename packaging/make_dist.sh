@@ -254,7 +254,7 @@ make_web() {
   local stage=$build/web-zip
   rm -rf "$stage" && mkdir -p "$stage/$name"
   cp "$source_dir/build-web/index.html" "$stage/$name/"
-  cp "$source_dir/LICENSE" "$stage/$name/LICENSE.txt"
+  cp "$source_dir/LICENSE" "$stage/$name/LICENSE.TXT"
   cp "$source_dir/examples/SPOT.PET" "$stage/$name/"
   zip_folder "$stage" "$out/$name.zip"
 }

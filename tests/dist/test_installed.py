@@ -322,7 +322,7 @@ class WebZip(Scratch):
         name = f"wexaimgr-{VERSION}-web"
         with zipfile.ZipFile(package(name + ".zip")) as archive:
             self.assertEqual(archive.namelist(),
-                             [f"{name}/LICENSE.txt", f"{name}/SPOT.PET", f"{name}/index.html"])
+                             [f"{name}/LICENSE.TXT", f"{name}/SPOT.PET", f"{name}/index.html"])
             self.assertSample(archive.read(f"{name}/SPOT.PET"))
             folder = self.folder("unpacked")
             archive.extractall(folder)
@@ -336,8 +336,10 @@ class WebZip(Scratch):
         page = os.path.join(self.unpack(), "index.html")
         with page_browser.Browser() as browser:
             browser.open("file://" + page)
+            # As a new user: choose, Run (the file name is the chosen
+            # file's), a key.
             browser.choose(SAMPLE)
-            browser.run("SPOT.PET")
+            browser.element("run").click()
             browser.press_when_waited_for("q")
             self.assertEqual(browser.wait_for_status(), "exit status 0")
             self.assertEqual(browser.download_all(), HOST)

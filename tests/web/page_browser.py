@@ -146,7 +146,70 @@ class Browser:
         self.type_on_screen(*keys)
 
     def type_on_screen(self, *keys):
-        self.element("screen").send_keys(*keys)
+        """Clicks the screen, as a person does, and types to what has the
+        focus then: the page's text field for the keys."""
+        self.element("screen").click()
+        active = self.driver.switch_to.active_element
+        if active.get_attribute("id") != "keys":
+            raise AssertionError("a click on the screen focused no text field: %r" %
+                                 active.get_attribute("outerHTML")[:200])
+        active.send_keys(*keys)
+
+    def key_event(self, key, code="", text=None):
+        """A key pressed and released as the browser's input gives it: key is
+        KeyboardEvent.key, code KeyboardEvent.code (empty: none, as soft
+        keyboards send), text the text it types."""
+        text = key if text is None and len(key) == 1 else text or ""
+        down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
+                "text": text, "unmodifiedText": text}
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", down)
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent",
+                                    {"type": "keyUp", "key": key, "code": code})
+
+    def tap(self, css):
+        """A finger's tap on the element css names, where it lies in view."""
+        x, y = self.driver.execute_script("""
+            const element = document.querySelector(arguments[0]);
+            element.scrollIntoView({block: 'nearest'});
+            const box = element.getBoundingClientRect();
+            return [box.left + box.width / 2, box.top + box.height / 2];""", css)
+        point = {"x": x, "y": y}
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchStart", "touchPoints": [point]})
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchEnd", "touchPoints": []})
+
+    def view(self, width, height, touch):
+        """The page as a screen of width x height CSS pixels shows it, a
+        touch screen (a coarse pointer) or not."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": touch})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": touch, "maxTouchPoints": 1})
+
+    def plain_view(self):
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": False, "maxTouchPoints": 1})
+
+    def layout(self):
+        """What a person sees of the page: its width against the view's, and
+        whether the status and each picture lie wholly in view."""
+        return self.driver.execute_script("""
+            function inView(element) {
+              const box = element.getBoundingClientRect();
+              return box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight &&
+                  box.right <= innerWidth && box.height > 0;
+            }
+            const pictures = Array.from(document.querySelectorAll('#pictures figure'));
+            return {
+              overflow: document.documentElement.scrollWidth > innerWidth,
+              screenFits: document.getElementById('screen').scrollWidth <=
+                  document.getElementById('screen').clientWidth,
+              statusInView: inView(document.getElementById('status')),
+              picturesInView: pictures.length > 0 && pictures.every(inView),
+              touchKeys: getComputedStyle(document.querySelector('.touch-keys')).display !== 'none',
+            };""")
 
     def screen_rows(self):
         return self.driver.execute_script(
@@ -189,20 +252,23 @@ class Browser:
 
     def download_all(self):
         """Clicks every download link; the downloaded files' bytes by name."""
-        for name in os.listdir(self.downloads):
-            os.unlink(os.path.join(self.downloads, name))
+        # A folder of their own each time: a late file of an earlier call
+        # never makes the browser rename one of these.
+        folder = tempfile.mkdtemp(dir=self.downloads)
+        self.driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                                    {"behavior": "allow", "downloadPath": folder})
         links = self.driver.find_elements(By.CSS_SELECTOR, "#pictures a[download]")
         names = [link.get_attribute("download") for link in links]
         for link in links:
             link.click()
 
         def done():
-            present = os.listdir(self.downloads)
+            present = os.listdir(folder)
             return all(name in present for name in names) and \
                 not any(name.endswith(".crdownload") for name in present)
         wait_until("the downloads", done)
         found = {}
         for name in names:
-            with open(os.path.join(self.downloads, name), "rb") as f:
+            with open(os.path.join(folder, name), "rb") as f:
                 found[name] = f.read()
         return found

@@ -3,8 +3,10 @@
 //
 //   node run_in_node.js MODULE INPUT_FOLDER OUTPUT_FOLDER [TAIL]
 //
-// The input folder's files and folders are put in the program's folder (in
-// memory), standard input is this process's, the program's standard output
+// The input folder's files are placed as the page places chosen files (the
+// module's own rule: read-only in a hidden folder, linked from the
+// program's folder), its folders copied into the program's folder (in
+// memory); standard input is this process's, the program's standard output
 // goes to this process's, and at the end the program's folder is written to
 // the output folder, and this process exits with the program's status.
 'use strict';
@@ -13,7 +15,6 @@ const fs = require('fs');
 const path = require('path');
 
 const [modulePath, inputFolder, outputFolder, tail = ''] = process.argv.slice(2);
-const FOLDER = '/files';
 
 function copyIn(FS, from, to) {
   for (const entry of fs.readdirSync(from, {withFileTypes: true})) {
@@ -28,6 +29,8 @@ function copyIn(FS, from, to) {
   }
 }
 
+// The program's folder as a disk would hold it: a chosen file's link as
+// the file's bytes.
 function copyOut(FS, from, to) {
   fs.mkdirSync(to, {recursive: true});
   for (const name of FS.readdir(from)) {
@@ -59,7 +62,7 @@ const wexa = {
   dropKeyPresses() {},
   keyPressWaiting() { throw new Error('the program waited for a key with no keyboard'); },
   ended(status) {
-    copyOut(program.FS, FOLDER, outputFolder);
+    copyOut(program.FS, program.chosenFiles.folder, outputFolder);
     process.stdout.write(Buffer.from(output), function() { process.exit(status); });
   },
 };
@@ -69,9 +72,20 @@ createWexaimgr({
   wexa: wexa,
   preRun: [function(Module) {
     program = Module;
-    Module.FS.mkdir(FOLDER);
-    copyIn(Module.FS, inputFolder, FOLDER);
-    Module.FS.chdir(FOLDER);
+    const FS = Module.FS;
+    const entries = fs.readdirSync(inputFolder, {withFileTypes: true});
+    const files = entries.filter(entry => !entry.isDirectory());
+    const sorted = Module.chosenFiles.sort(files);
+    if (sorted.leftOut.length > 0) throw new Error('left out: ' + JSON.stringify(sorted.leftOut));
+    Module.chosenFiles.place(sorted.kept, function(hidden) {
+      for (const entry of sorted.kept) {
+        FS.writeFile(hidden + '/' + entry.name, fs.readFileSync(path.join(inputFolder, entry.name)));
+      }
+    });
+    for (const entry of entries.filter(entry => entry.isDirectory())) {
+      FS.mkdir(entry.name);
+      copyIn(FS, path.join(inputFolder, entry.name), entry.name);
+    }
   }],
   print() {},
   printErr(text) { process.stderr.write(text + '\n'); },

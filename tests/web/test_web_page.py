@@ -1,12 +1,14 @@
 """The page in a real browser (headless Chromium), against the host program.
 
 The page is served on 127.0.0.1 and also opened as a local file. Each run
-chooses files, sets the tail, presses Run and types on the screen as a
+chooses files, sets the file name, presses Run and types on the screen as a
 person would; the screen at each point equals, cell for cell, the host
 program's at an 80 x 25 terminal (pyte in a pty), the exit status is the
-host's, and the downloaded pictures are the host's byte for byte.
+host's, and the downloaded pictures are the host's byte for byte. At the
+end the page shows the screen as it stood before the program cleared it.
 """
 
+import base64
 import os
 import shutil
 import sys
@@ -78,10 +80,11 @@ class PageTest(unittest.TestCase):
         self.scratch = tempfile.mkdtemp(prefix="wexa-page-")
 
     def tearDown(self):
+        self.browser.plain_view()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def start(self, url, files, tail):
-        """Opens the page, chooses files, sets the tail and presses Run."""
+        """Opens the page, chooses files, sets the file name and presses Run."""
         self.browser.open(url)
         if files:
             self.browser.choose(*files)
@@ -89,17 +92,23 @@ class PageTest(unittest.TestCase):
 
     def end_both(self, host, status, touch=False):
         """Presses the last key on both once each waits for it (on the page,
-        or with its Enter button for a screen without a keyboard): the same
-        status, and the same screen after."""
+        or with its Enter button for a touch screen): the same status; the
+        host's screen after is the page program's last, which the page
+        shows greyed as the screen before it where the program cleared it."""
+        self.browser.wait_for_key_wait()
+        before = self.browser.screen_rows()
         if touch:
-            self.browser.wait_for_key_wait()
-            self.browser.driver.find_element(
-                page_browser.By.CSS_SELECTOR, ".touch-keys button[data-key=Enter]").click()
+            self.browser.tap(".touch-keys button[data-key=Enter]")
         else:
-            self.browser.press_when_waited_for("q")
+            self.browser.type_on_screen("q")
         self.assertEqual(self.browser.wait_for_status(), "exit status %d" % status)
         self.assertEqual(host.finish(), status)
-        self.assertSameScreen(host, "at the end")
+        self.assertTrue(self.browser.driver.execute_script(
+            "return document.getElementById('screen').classList.contains('ended');"))
+        if all(row.strip() == "" for row in host.rows()):
+            self.assertEqual(self.browser.screen_rows(), before, "the screen kept at the end")
+        else:
+            self.assertSameScreen(host, "at the end")
 
     def wait_for_both(self, host, text):
         self.browser.wait_for_text(text)
@@ -140,6 +149,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.download_all(), written)
 
     def run_sample_with_tail(self, url, touch=False):
+        if touch:
+            self.browser.view(390, 844, True)
         host = HostScreen(["SPOT.PET"], STRIKE)
         try:
             self.start(url, [SAMPLE], "SPOT.PET")
@@ -257,16 +268,172 @@ class PageTest(unittest.TestCase):
         self.assertEqual([name for name, _ in self.browser.pictures()], ["GONE.BMP"])
 
     def test_a_picture_named_as_a_chosen_file(self):
-        # The chosen files are read only: the picture is refused as a
-        # read-only file is, and the chosen file is not offered as written.
+        # As on a disk: the new picture replaces the chosen file of its name
+        # in the program's folder, and the user's own file stays as it was.
         old = os.path.join(self.scratch, "SPOT.BMP")
         with open(old, "wb") as f:
             f.write(b"an older picture")
         self.start(self.server.url, [SAMPLE, old], "SPOT.PET")
-        self.browser.wait_for_text("Path/File access error in module WEXAIMGR")
-        self.browser.press_when_waited_for("q")
-        self.assertEqual(self.browser.wait_for_status(), "exit status 75")
-        self.assertEqual(self.browser.pictures(), [])
+        self.browser.wait_for_text(STRIKE)
+        self.browser.type_on_screen("q")
+        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+        self.assertHostPictures("SPOT.PET", {"SPOT.BMP": b"an older picture"})
+        with open(old, "rb") as f:
+            self.assertEqual(f.read(), b"an older picture")
+
+    def test_the_whole_flow_without_typing(self):
+        # Choose, Run, a key (or Enter tapped): the file name is the chosen
+        # file's, and at the end the status and the pictures are in view,
+        # with nothing wider than the view.
+        for width, height, touch in ((1280, 720, False), (390, 844, True), (360, 640, True)):
+            with self.subTest(view=f"{width}x{height}"):
+                self.browser.view(width, height, touch)
+                self.browser.open(self.server.url)
+                self.browser.choose(SAMPLE)
+                self.assertEqual(self.browser.element("tail").get_attribute("value"), "SPOT.PET")
+                self.assertIn("SPOT.PET", self.browser.element("dos-name").text)
+                self.browser.element("run").click()
+                self.browser.wait_for_text(STRIKE)
+                layout = self.browser.layout()
+                self.assertFalse(layout["overflow"], layout)
+                self.assertTrue(layout["screenFits"], layout)
+                self.assertEqual(layout["touchKeys"], touch, layout)
+                if touch:
+                    self.browser.wait_for_key_wait()
+                    self.browser.tap(".touch-keys button[data-key=Enter]")
+                else:
+                    self.browser.type_on_screen("q")
+                self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+                # The outcome is scrolled into view once the pictures decode.
+                page_browser.wait_until("the outcome in view", lambda: (
+                    lambda found: found["statusInView"] and found["picturesInView"])(
+                        self.browser.layout()), timeout=10)
+                layout = self.browser.layout()
+                self.assertFalse(layout["overflow"], layout)
+                self.assertIn("Strike any key to close...",
+                              [row.rstrip() for row in self.browser.screen_rows()])
+                self.assertHostPictures("SPOT.PET")
+
+    def test_several_files_pick_the_one_to_run(self):
+        notes = os.path.join(self.scratch, "NOTES.TXT")
+        with open(notes, "wb") as f:
+            f.write(b"no pictures here\n")
+        self.browser.open(self.server.url)
+        self.browser.choose(notes, SAMPLE)
+        radios = self.browser.driver.find_elements(page_browser.By.NAME, "run-file")
+        self.assertEqual([radio.get_attribute("value") for radio in radios],
+                         ["NOTES.TXT", "SPOT.PET"])
+        self.assertEqual(self.browser.element("tail").get_attribute("value"), "NOTES.TXT")
+        self.browser.driver.find_element(page_browser.By.XPATH,
+                                         "//label[input[@value='SPOT.PET']]").click()
+        self.assertEqual(self.browser.element("tail").get_attribute("value"), "SPOT.PET")
+        self.browser.element("run").click()
+        self.browser.wait_for_text(STRIKE)
+        self.browser.type_on_screen("q")
+        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+        self.assertHostPictures("SPOT.PET")
+
+    def test_a_dropped_file_runs_as_a_chosen_one(self):
+        with open(SAMPLE, "rb") as f:
+            sample = base64.b64encode(f.read()).decode()
+        self.browser.open(self.server.url)
+        self.browser.driver.execute_script("""
+            const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
+            const dropped = new DataTransfer();
+            dropped.items.add(new File([bytes], 'SPOT.PET'));
+            document.getElementById('drop').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: dropped, bubbles: true, cancelable: true}));
+            """, sample)
+        self.assertEqual(self.browser.element("tail").get_attribute("value"), "SPOT.PET")
+        self.browser.element("run").click()
+        self.browser.wait_for_text(STRIKE)
+        self.browser.type_on_screen("q")
+        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+        self.assertHostPictures("SPOT.PET")
+
+    def test_keys_with_no_code_or_an_unknown_one(self):
+        # Soft keyboards and some layouts give keys no code the page knows:
+        # each types the character its key holds, and a composed character
+        # arrives whole. The name is typed at the prompt that way.
+        name = "\u00e9a.pet"
+        shutil.copy(SAMPLE, os.path.join(self.scratch, name))
+        self.start(self.server.url, [os.path.join(self.scratch, name)], "")
+        self.browser.wait_for_text(PROMPT.rstrip())
+        self.browser.element("screen").click()
+        self.browser.key_event("/", "IntlRo")
+        self.browser.key_event("\\", "IntlYen")
+        self.browser.key_event("\u65e5", "")
+        self.browser.driver.execute_cdp_cmd("Input.imeSetComposition", {
+            "text": "u\u0308", "selectionStart": 2, "selectionEnd": 2})
+        self.browser.driver.execute_cdp_cmd("Input.insertText", {"text": "\u00fc"})
+        # Text a soft keyboard gives with no key event of its own.
+        self.browser.driver.execute_cdp_cmd("Input.insertText", {"text": "x"})
+        self.browser.wait_for_text(PROMPT + "/\\\u2192\u00fcx")
+        for _ in range(5):
+            self.browser.key_event("Backspace", "Backspace")
+        self.browser.key_event("\u00e9", "")
+        self.browser.key_event("a", "Unidentified")
+        for c in ".pet":
+            self.browser.key_event(c, "")
+        self.browser.wait_for_text(PROMPT + name)
+        self.browser.key_event("Enter", "", "\r")
+        self.browser.wait_for_text(STRIKE)
+        self.browser.key_event("q", "")
+        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+        with open(SAMPLE, "rb") as f:
+            self.assertHostPictures(name, {name: f.read()}, sample=False)
+
+    def test_names_no_folder_can_hold(self):
+        # An empty name, ".", "..", one with "/" and a second file of a name
+        # (as dragged from a search's results) are left out, named on the
+        # page, and the run goes on with the rest.
+        self.browser.open(self.server.url)
+        self.browser.choose(SAMPLE)
+        self.browser.driver.execute_script("""
+            const input = document.getElementById('files');
+            const chosen = new DataTransfer();
+            chosen.items.add(input.files[0]);
+            for (const name of ['', '.', '..', 'a/b', 'SPOT.PET']) {
+              chosen.items.add(new File(['not this one'], name));
+            }
+            input.files = chosen.files;
+            input.dispatchEvent(new Event('change'));""")
+        self.assertEqual(self.browser.element("tail").get_attribute("value"), "SPOT.PET")
+        self.browser.element("run").click()
+        self.browser.wait_for_text(STRIKE)
+        line = self.browser.element("left-out").text
+        for shown in ("a file with no name", '"." (', '".." (', '"a/b" (',
+                      '"SPOT.PET" (a second file of that name)'):
+            self.assertIn(shown, line)
+        self.browser.type_on_screen("q")
+        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+        self.assertHostPictures("SPOT.PET")
+        # And Run works again on the same page.
+        self.browser.element("run").click()
+        self.browser.wait_for_text(STRIKE)
+        self.browser.type_on_screen("q")
+        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+
+    def test_a_worker_that_fails_ends_the_run_in_words(self):
+        # Whatever stops the program's worker, the page ends the run with a
+        # status in words, and Run works again.
+        self.browser.open(self.server.url)
+        self.browser.choose(SAMPLE)
+        self.browser.driver.execute_script("""
+            window.RealWorker = window.Worker;
+            window.Worker = function() {
+              return new RealWorker(URL.createObjectURL(new Blob(
+                  ['throw new Error("the worker broke")'], {type: 'text/javascript'})));
+            };""")
+        self.browser.element("run").click()
+        self.assertEqual(self.browser.wait_for_status(), "failed")
+        self.assertIn("the worker broke", self.browser.element("status-words").text)
+        self.browser.driver.execute_script("window.Worker = window.RealWorker;")
+        self.browser.element("run").click()
+        self.browser.wait_for_text(STRIKE)
+        self.browser.type_on_screen("q")
+        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+        self.assertHostPictures("SPOT.PET")
 
     def test_a_file_too_large_for_memory(self):
         # 256 MiB, the sample at its very end: the program's memory is 16 MiB

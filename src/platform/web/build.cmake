@@ -33,7 +33,8 @@ function(wexaimgr_web_module target name)
   # One file, the WebAssembly inside it, so that it loads from file:// too;
   # a factory the worker and the test driver call; Asyncify, so that a wait
   # for a key hands the worker back to its event loop; WORKERFS, which reads
-  # a chosen File by slices, never whole.
+  # a chosen File by slices, never whole; the rule that places the chosen
+  # files (chosen_files.js), which the worker and the tests' driver share.
   target_link_options(${target} PRIVATE
     -sMODULARIZE=1 -sEXPORT_NAME=createWexaimgr
     -sSINGLE_FILE=1 -sENVIRONMENT=worker,node
@@ -41,7 +42,10 @@ function(wexaimgr_web_module target name)
     -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lworkerfs.js
     -sEXPORTED_RUNTIME_METHODS=FS
     -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=0
-    -sTOTAL_STACK=1048576)
+    -sTOTAL_STACK=1048576
+    --pre-js ${PROJECT_SOURCE_DIR}/src/platform/web/chosen_files.js)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+               ${PROJECT_SOURCE_DIR}/src/platform/web/chosen_files.js)
   # The core links last; the platform never calls it.
   target_link_libraries(${target} PRIVATE ${${target}_core_LIBRARIES})
 endfunction()

@@ -1,6 +1,7 @@
 // DOS file services in the page's file system (Emscripten's: the program's
-// folder in memory, the chosen files in it read-only over the page's File
-// objects), each call straight to the file system. A handle is the file
+// folder in memory, holding links to the chosen files, which lie read-only
+// over the page's File objects in a hidden folder), each call straight to
+// the file system. A handle is the file
 // system's descriptor; the transfers over it and the answers are the ones
 // every host with file descriptors shares (fd_files/).
 #include <fcntl.h>
@@ -57,11 +58,91 @@ int openFlags(uint8_t access) {
   return O_RDONLY;
 }
 
+// A chosen file opened for writing lies in a read-only folder: its handle
+// reads the chosen file until the first write (or cut) through it, which
+// first replaces the link in the program's folder by a file of the
+// folder's own holding the same bytes, in place of the link's handle. So a
+// picture may be written over a chosen file of its name as over a file on a
+// disk, and the user's own file is never touched. Opening alone copies
+// nothing: the program opens its input for writing too, as DOS's BASIC
+// does, and never writes it.
+struct PendingCopy {
+  int fd;  // -1: a free slot
+  std::string path;
+};
+PendingCopy pendingCopies[16] = {{-1, {}}, {-1, {}}, {-1, {}}, {-1, {}}, {-1, {}}, {-1, {}},
+                                 {-1, {}}, {-1, {}}, {-1, {}}, {-1, {}}, {-1, {}}, {-1, {}},
+                                 {-1, {}}, {-1, {}}, {-1, {}}, {-1, {}}};
+
+bool isLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+PendingCopy* pendingCopyOf(int fd) {
+  for (PendingCopy& pending : pendingCopies) {
+    if (pending.fd == fd) return &pending;
+  }
+  return nullptr;
+}
+
+// Copies what from holds to a new file at path. 0, or the errno that
+// stopped the copy.
+int copyInto(int from, const std::string& path) {
+  int to = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (to < 0) return errno;
+  static uint8_t slice[64 * 1024];
+  int error = 0;
+  while (error == 0) {
+    ssize_t got = read(from, slice, sizeof slice);
+    if (got < 0) error = errno;
+    if (got <= 0) break;
+    uint16_t written = 0;
+    for (ssize_t at = 0; error == 0 && at < got; at += written) {
+      size_t part = size_t(got - at) < 0x8000 ? size_t(got - at) : 0x8000;
+      error = writeUpTo(to, slice + at, uint16_t(part), written);
+      if (error == 0 && written == 0) error = ENOSPC;
+    }
+  }
+  if (close(to) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// The chosen file of handle made the folder's own, the handle now its, at
+// the same position; 0 where handle is no chosen file's, or the errno
+// that stopped it.
+int ownCopyFor(uint16_t handle) {
+  PendingCopy* pending = pendingCopyOf(handle);
+  if (pending == nullptr) return 0;
+  std::string path = pending->path;
+  pending->fd = -1;
+  off_t position = lseek(handle, 0, SEEK_CUR);
+  int from = open(path.c_str(), O_RDONLY);
+  if (position < 0 || from < 0) return errno;
+  int error = unlink(path.c_str()) == 0 ? copyInto(from, path) : errno;
+  close(from);
+  if (error != 0) return error;
+  int copy = open(path.c_str(), O_RDWR);
+  if (copy < 0) return errno;
+  if (lseek(copy, position, SEEK_SET) < 0 || dup2(copy, handle) < 0) error = errno;
+  close(copy);
+  return error;
+}
+
 Result openResolved(const platform::names::ResolvedPath& resolved, uint8_t access) {
   // A folder is no file, whatever access is asked.
   if (resolved.directory) return refusal(dosAccessDenied);
-  int fd = open(resolved.path.c_str(), openFlags(access));
+  bool chosen = access != accessReadOnly && isLink(resolved.path);
+  int fd = open(resolved.path.c_str(), chosen ? O_RDONLY : openFlags(access));
   if (fd < 0) return openErrno(errno);
+  if (chosen) {
+    PendingCopy* free = pendingCopyOf(-1);
+    if (free == nullptr) {
+      close(fd);
+      return refusal(dosTooManyOpenFiles);
+    }
+    *free = {fd, resolved.path};
+  }
   return platform::succeededWith(uint16_t(fd));
 }
 
@@ -143,6 +224,7 @@ Result createFile(const char* path) {
 
 Result closeFile(uint16_t handle) {
   if (handle <= 2) return refusal(dosInvalidHandle);
+  if (PendingCopy* pending = pendingCopyOf(handle)) pending->fd = -1;
   if (close(handle) != 0) {
     return errno == EBADF ? refusal(dosInvalidHandle) : transferErrno(errno, handle);
   }
@@ -161,6 +243,7 @@ Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& 
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+  if (int error = ownCopyFor(handle)) return transferErrno(error, handle);
   if (count == 0) {
     int error = cutAtPointer(handle);
     return error == 0 ? platform::succeededWith(0) : transferErrno(error, handle);

@@ -67,8 +67,9 @@ bool keystrokeOf(const platform::web::KeyPress& key, uint16_t& keystroke) {
     keystroke = extendedKey(scan::tab);
     return true;
   }
+  // A character code page 437 lacks types the substitute character, 26.
   uint8_t character = 0;
-  if (!platform::glyphs::characterOf(key.character, character)) return false;
+  if (!platform::glyphs::characterOf(key.character, character)) character = 0x1A;
   keystroke = characterKey(scan, character);
   return true;
 }

@@ -16,6 +16,7 @@ namespace {
 constexpr uint16_t tailCapacity = 126;
 // As much of the field as a long name may need before it is shortened.
 constexpr uint16_t fieldCapacity = 1024;
+constexpr uint8_t substitute = 0x1A;
 
 }  // namespace
 
@@ -31,9 +32,10 @@ void restoreCriticalErrorHandler() {}
 }
 
 // The tail field's characters in code page 437 (a character it lacks as
-// "?"), each long name of a chosen file or folder in them given as its
-// short form, as long-name systems gave DOS programs, after one leading
-// blank as DOS keeps the tail; nothing for an empty field.
+// the substitute character, 26, as on every host), each long name of a
+// chosen file or folder in them given as its short form, as long-name
+// systems gave DOS programs, after one leading blank as DOS keeps the tail;
+// nothing for an empty field.
 uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
   static uint32_t points[fieldCapacity];
   uint16_t count = platform::web::commandTail(points, fieldCapacity);
@@ -41,7 +43,7 @@ uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
   std::string field;
   for (uint16_t i = 0; i < count; ++i) {
     uint8_t character = 0;
-    field += char(platform::glyphs::characterOf(points[i], character) ? character : uint8_t('?'));
+    field += char(platform::glyphs::characterOf(points[i], character) ? character : substitute);
   }
   std::string tail = ' ' + platform::names::shortenLongNames(field);
   uint8_t length = 0;

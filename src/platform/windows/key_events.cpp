@@ -89,7 +89,11 @@ bool keystrokeOf(const KeyEvent& event, uint16_t& keystroke) {
       keystroke = extendedKey(scan::tab);
       return true;
     }
-    if (!platform::glyphs::characterOf(event.character, character)) return false;
+    // A character code page 437 lacks types the substitute character, 26,
+    // as on every host; one beyond UTF-16's first plane comes as two
+    // events, its two surrogates, and types one.
+    if (event.character >= 0xDC00 && event.character < 0xE000) return false;
+    if (!platform::glyphs::characterOf(event.character, character)) character = 0x1A;
     keystroke = characterKey(scan, character);
     return true;
   }

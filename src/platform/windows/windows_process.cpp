@@ -28,9 +28,18 @@ void appendTail(uint8_t byte) {
   arguments += char(byte);
 }
 
-void appendTailCharacter(wchar_t c) {
+// A character code page 437 lacks is the substitute character, 26, as on
+// every host; a character beyond UTF-16's first plane (a pair of
+// surrogates) is one such character.
+void appendTailCharacter(const wchar_t*& line) {
+  uint32_t point = uint16_t(*line);
+  if (point >= 0xD800 && point < 0xDC00 && uint16_t(line[1]) >= 0xDC00 &&
+      uint16_t(line[1]) < 0xE000) {
+    ++line;
+    point = 0x10000;
+  }
   uint8_t byte = 0;
-  appendTail(platform::glyphs::characterOf(uint16_t(c), byte) ? byte : uint8_t('?'));
+  appendTail(platform::glyphs::characterOf(point, byte) ? byte : uint8_t(0x1A));
 }
 
 bool isBlank(wchar_t c) {
@@ -77,7 +86,7 @@ void splitCommandLine() {
       for (unsigned i = 0; i < backslashes; ++i)
         appendTail('\\');
       if (*line == 0 || (!quoted && isBlank(*line))) break;
-      appendTailCharacter(*line);
+      appendTailCharacter(line);
       ++line;
     }
   }

@@ -3,14 +3,16 @@
 // screen to draw, takes the keys typed on it, and at the end sends back the
 // exit status and every file the program wrote.
 //
-// The chosen files stay the page's File objects: WORKERFS reads them by
-// slices as the program reads, so a large file is never in memory whole.
-// They are mounted read-only in /chosen and appear in the program's folder,
-// /files, as links; the program writes its files beside them, in memory.
+// The chosen files stay the page's File objects: WORKERFS reads them as the
+// program reads, in slices of SLICE_BYTES held in the worker (outside the
+// program's memory, which stays fixed), so a large file is never in memory
+// whole and is read at the browser's own speed. The module's rule
+// (chosenFiles, chosen_files.js) places them in the program's folder.
 'use strict';
 
-const FOLDER = '/files';
-const CHOSEN = '/chosen';
+// A read of a chosen file reads ahead this much at once: a browser reads a
+// File fast in large slices and slowly in small ones.
+const SLICE_BYTES = 16 * 1024 * 1024;
 // The screen goes to the page at most this often while the program runs on.
 const SCREEN_INTERVAL_MS = 40;
 // How far the program has read a large chosen file, at most this often.
@@ -22,6 +24,8 @@ let lastScreenPost = 0;
 let latestScreen = null;
 let screenTimer = null;
 let lastProgressPost = 0;
+// The slice of a chosen file read last: its node, where it starts, its bytes.
+let slice = {node: null, start: 0, bytes: null};
 
 // The screen as the program last handed it (views of its memory, which
 // never moves: it cannot grow), copied only as it goes to the page.
@@ -37,6 +41,24 @@ function postScreen() {
   lastScreenPost = Date.now();
 }
 
+// The bytes of node from position on, as many as length at most, from the
+// slice held, read anew where it lacks them.
+function readSlice(node, buffer, offset, length, position) {
+  if (position >= node.size) return 0;
+  const held = slice.node === node && position >= slice.start &&
+      position < slice.start + slice.bytes.length;
+  if (!held) {
+    slice = {node: null, start: 0, bytes: null};
+    const end = Math.min(node.size, position + Math.max(SLICE_BYTES, length));
+    const bytes = new FileReaderSync().readAsArrayBuffer(node.contents.slice(position, end));
+    slice = {node: node, start: position, bytes: new Uint8Array(bytes)};
+  }
+  const from = position - slice.start;
+  const count = Math.min(length, slice.bytes.length - from);
+  buffer.set(slice.bytes.subarray(from, from + count), offset);
+  return count;
+}
+
 function placeFiles(Module, files) {
   const FS = Module.FS;
   const WORKERFS = FS.filesystems.WORKERFS;
@@ -45,7 +67,6 @@ function placeFiles(Module, files) {
   // no timer of the busy worker would send. A chosen file the browser can
   // no longer read (moved or changed on disk) fails as a disk does, not as
   // a script error.
-  const read = WORKERFS.stream_ops.read;
   WORKERFS.stream_ops.read = function(stream, buffer, offset, length, position) {
     postScreen();
     const now = Date.now();
@@ -55,29 +76,30 @@ function placeFiles(Module, files) {
                    size: stream.node.size});
     }
     try {
-      return read.call(this, stream, buffer, offset, length, position);
+      return readSlice(stream.node, buffer, offset, length, position);
     } catch (e) {
       if (e instanceof FS.ErrnoError) throw e;
       throw new FS.ErrnoError(29);  // EIO
     }
   };
   lastProgressPost = Date.now();
-  FS.mkdir(CHOSEN);
-  FS.mount(WORKERFS, {files: files}, CHOSEN);
-  FS.mkdir(FOLDER);
-  for (const file of files) {
-    FS.chmod(CHOSEN + '/' + file.name, 0o444);
-    FS.symlink(CHOSEN + '/' + file.name, FOLDER + '/' + file.name);
-  }
-  FS.chdir(FOLDER);
+  const chosen = Module.chosenFiles;
+  const sorted = chosen.sort(files);
+  if (sorted.leftOut.length > 0) postMessage({type: 'left out', files: sorted.leftOut});
+  chosen.place(sorted.kept, function(hidden) {
+    FS.mount(WORKERFS, {files: sorted.kept}, hidden);
+  });
 }
 
-// The files the program made in its folder (the chosen ones are links).
-function writtenFiles(FS) {
+// The files the program made or wrote in its folder (the chosen ones it
+// left alone are links).
+function writtenFiles(Module) {
+  const FS = Module.FS;
+  const folder = Module.chosenFiles.folder;
   const written = [];
-  for (const name of FS.readdir(FOLDER)) {
+  for (const name of FS.readdir(folder)) {
     if (name === '.' || name === '..') continue;
-    const path = FOLDER + '/' + name;
+    const path = folder + '/' + name;
     const mode = FS.lstat(path).mode;
     if (FS.isFile(mode)) written.push({name: name, bytes: FS.readFile(path)});
   }
@@ -115,17 +137,28 @@ function run(files, tail) {
     },
     ended(status) {
       ended = true;
-      postScreen();
-      const written = writtenFiles(wexa.module.FS);
-      postMessage({type: 'ended', status: status, files: written},
-                  written.map(function(file) { return file.bytes.buffer; }));
+      try {
+        postScreen();
+        const written = writtenFiles(wexa.module);
+        postMessage({type: 'ended', status: status, files: written},
+                    written.map(function(file) { return file.bytes.buffer; }));
+      } catch (e) {
+        postMessage({type: 'failed', message: 'its files could not be collected: ' + e});
+      }
     },
   };
   const settings = {
     wexa: wexa,
     preRun: [function(Module) {
       wexa.module = Module;
-      placeFiles(Module, files);
+      try {
+        placeFiles(Module, files);
+      } catch (e) {
+        // The program does not start; the page is told why.
+        ended = true;
+        postMessage({type: 'failed', message: 'the chosen files could not be placed: ' + e});
+        throw e;
+      }
     }],
     print() {},
     printErr() {},
@@ -141,7 +174,11 @@ function run(files, tail) {
 self.onmessage = function(event) {
   const message = event.data;
   if (message.type === 'run') {
-    run(message.files, message.tail);
+    try {
+      run(message.files, message.tail);
+    } catch (e) {
+      postMessage({type: 'failed', message: String(e)});
+    }
   } else if (message.type === 'key') {
     keys.push(message.key);
     if (keyArrived !== null) {
