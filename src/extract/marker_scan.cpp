@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/bitmap_marker.h"
 #include "extract/marker_blocks.h"
 #include "files/channels.h"
 
