@@ -12,7 +12,7 @@
 #include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
-#include "support/block_kernels.h"
+#include "support/each_kernel.h"
 #include "support/scan_model.h"
 #include "support/test_platform.h"
 

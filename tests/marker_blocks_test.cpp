@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "extract/marker_blocks.h"
-#include "support/block_kernels.h"
+#include "extract/block_kernels.h"
+#include "support/each_kernel.h"
 
 namespace {
 

@@ -50,43 +50,18 @@ struct MarkerBlocksEnd {
                  // start of the attempt still open at the end of the bytes
 };
 
-// Makes the attempts of the byte-by-byte scan over bytes[0, count), the
-// first starting at bytes[0]: a byte other than 136 is an attempt of one
-// byte; one that starts with 136 ends at the first byte that does not match
-// (taken, never compared again) or with the whole marker. Stops at the
-// first marker; an attempt that runs past count is left to the reads.
-MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count);
+// Each kernel's scan makes the attempts of the byte-by-byte scan over
+// bytes[0, count), the first starting at bytes[0]: a byte other than 136 is
+// an attempt of one byte; one that starts with 136 ends at the first byte
+// that does not match (taken, never compared again) or with the whole
+// marker. It stops at the first marker; an attempt that runs past count is
+// left to the reads.
 
 #ifndef WEXAIMGR_DOS
-// Each kernel of the build, best first, by name: what the processor must
-// have for it (processor features, below) and its scan. scanMarkerBlocks
-// runs the first one the processor has; the tests and the benchmarks may
-// name another.
-struct BlockKernel {
-  const char* name;
-  unsigned needs;
-  MarkerBlocksEnd (*scan)(const uint8_t* bytes, size_t count);
-};
-extern const BlockKernel blockKernels[];
-extern const unsigned blockKernelCount;
-
-// The processor's features, from the words of cpuid and xgetbv (zero where
-// the processor has none of these).
-constexpr unsigned hasSse2 = 1, hasAvx2 = 2, hasAvx512 = 4;
-struct ProcessorWords {
-  unsigned maxLeaf, leaf1c, leaf1d, leaf7b, leaf7c;  // cpuid: leaf and register
-  unsigned xcr0;                                     // xgetbv 0: the registers the system saves
-};
-unsigned featuresOf(const ProcessorWords& words);
-unsigned processorFeatures();
-
-// The first kernel whose needs are among features; and the one the scan runs.
-unsigned chooseBlockKernel(unsigned features);
-void useBlockKernel(unsigned index);
-const BlockKernel& blockKernelInUse();
-
+// The scan with each kernel of the build (block_kernels.h chooses one).
 MarkerBlocksEnd scanPortableBlocks(const uint8_t* bytes, size_t count);
 MarkerBlocksEnd scanMemchrBlocks(const uint8_t* bytes, size_t count);
+#endif
 #ifdef WEXAIMGR_X86_BLOCKS
 MarkerBlocksEnd scanSse2Blocks(const uint8_t* bytes, size_t count);
 #endif
@@ -95,7 +70,6 @@ MarkerBlocksEnd scanAvx2Blocks(const uint8_t* bytes, size_t count);
 #endif
 #ifdef WEXAIMGR_AVX512_BLOCKS
 MarkerBlocksEnd scanAvx512Blocks(const uint8_t* bytes, size_t count);
-#endif
 #endif
 
 namespace blockscan {

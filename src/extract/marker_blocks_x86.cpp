@@ -1,5 +1,5 @@
 // The block scan's x86 kernels: the primitives of marker_blocks.h in
-// SSE2, AVX2 and AVX-512, and what the processor offers of them.
+// SSE2, AVX2 and AVX-512.
 // GCC 12 warns of the undefined vector that some AVX-512 intrinsics pass
 // for the lanes they leave alone (none here), and of vectors passed by
 // another convention between the steps and the kernels' functions (every
@@ -15,7 +15,6 @@
 
 #ifdef WEXAIMGR_X86_BLOCKS
 
-#include <cpuid.h>
 #include <emmintrin.h>
 #ifdef WEXAIMGR_AVX2_BLOCKS
 #include <immintrin.h>
@@ -206,20 +205,6 @@ struct Avx512Kernel {
 
 MarkerBlocksEnd scanSse2Blocks(const uint8_t* bytes, size_t count) {
   return scanWith<Sse2Kernel>(bytes, count);
-}
-
-// The words that say what the processor and the system offer, asked of
-// cpuid itself: the compiler's own check asks a dozen questions at every
-// start, each of them slow in a virtual machine.
-unsigned processorFeatures() {
-  ProcessorWords w = {};
-  unsigned a = 0, b = 0, d = 0;
-  w.maxLeaf = __get_cpuid_max(0, nullptr);
-  if (w.maxLeaf >= 1) __cpuid(1, a, b, w.leaf1c, w.leaf1d);
-  if (w.maxLeaf >= 7) __cpuid_count(7, 0, a, w.leaf7b, w.leaf7c, d);
-  if ((w.leaf1c & 1u << 27) != 0)  // OSXSAVE: the system answers xgetbv
-    __asm__("xgetbv" : "=a"(w.xcr0), "=d"(d) : "c"(0));
-  return featuresOf(w);
 }
 
 #endif

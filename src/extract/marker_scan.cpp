@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/bitmap_marker.h"
-#include "extract/marker_blocks.h"
+#include "extract/block_kernels.h"
 #include "files/channels.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "buffers/file_buffers.h"
-#include "extract/marker_blocks.h"
+#include "extract/block_kernels.h"
 #include "support/scan_model.h"
 #include "support/test_platform.h"
 

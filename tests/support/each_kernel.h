@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "extract/marker_blocks.h"
+#include "extract/block_kernels.h"
 
 namespace kerneltests {
 
