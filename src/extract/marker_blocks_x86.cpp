@@ -191,14 +191,18 @@ struct Avx512Kernel {
 
 }  // namespace
 
+// The scans at a 64-byte boundary: where their loops fall otherwise moves
+// with the code before them, and with it their speed on bytes that repeat.
 #ifdef WEXAIMGR_AVX512_BLOCKS
-[[WEXAIMGR_AVX512]] MarkerBlocksEnd scanAvx512Blocks(const uint8_t* bytes, size_t count) {
+[[WEXAIMGR_AVX512, gnu::aligned(64)]] MarkerBlocksEnd scanAvx512Blocks(const uint8_t* bytes,
+                                                                       size_t count) {
   return scanWith<Avx512Kernel>(bytes, count);
 }
 #endif
 
 #ifdef WEXAIMGR_AVX2_BLOCKS
-[[WEXAIMGR_AVX2]] MarkerBlocksEnd scanAvx2Blocks(const uint8_t* bytes, size_t count) {
+[[WEXAIMGR_AVX2, gnu::aligned(64)]] MarkerBlocksEnd scanAvx2Blocks(const uint8_t* bytes,
+                                                                   size_t count) {
   return scanWith<Avx2Kernel>(bytes, count);
 }
 #endif
