@@ -50,15 +50,10 @@ struct MarkerBlocksEnd {
                  // start of the attempt still open at the end of the bytes
 };
 
-// Each kernel's scan makes the attempts of the byte-by-byte scan over
-// bytes[0, count), the first starting at bytes[0]: a byte other than 136 is
-// an attempt of one byte; one that starts with 136 ends at the first byte
-// that does not match (taken, never compared again) or with the whole
-// marker. It stops at the first marker; an attempt that runs past count is
-// left to the reads.
-
+// Each kernel's scan (block_kernels.h chooses one): the attempts over
+// bytes[0, count), the first at bytes[0], to the first marker; an attempt
+// that runs past count is left to the reads.
 #ifndef WEXAIMGR_DOS
-// The scan with each kernel of the build (block_kernels.h chooses one).
 MarkerBlocksEnd scanPortableBlocks(const uint8_t* bytes, size_t count);
 MarkerBlocksEnd scanMemchrBlocks(const uint8_t* bytes, size_t count);
 #endif
