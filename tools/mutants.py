@@ -128,14 +128,14 @@ def main():
         mutant = mutants[number - 1]
         if mutant.get("kernel", runs[0]) not in runs:
             not_run.append(number)
-            print("%2d  %-17s  %s" % (number, "not run: no " + mutant["kernel"], mutant["what"]),
+            print("%2d  %-19s  %s" % (number, "not run: no " + mutant["kernel"], mutant["what"]),
                   flush=True)
             continue
         path = os.path.join(tree, mutant["file"])
         original = open(path).read()
         if original.count(mutant["old"]) != 1:
             faults.append(number)
-            print("%2d  no longer applies   %s" % (number, mutant["what"]), flush=True)
+            print("%2d  no longer applies    %s" % (number, mutant["what"]), flush=True)
             continue
         with open(path, "w") as f:
             f.write(original.replace(mutant["old"], mutant["new"]))
@@ -145,7 +145,7 @@ def main():
         if passed is not False:
             faults.append(number)
         verdict = {True: "SURVIVED", False: "killed", None: "does not build"}[passed]
-        print("%2d  %-17s  %s" % (number, verdict, mutant["what"]), flush=True)
+        print("%2d  %-19s  %s" % (number, verdict, mutant["what"]), flush=True)
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     if not_run:
