@@ -95,7 +95,7 @@ test: configure
 bench: configure
 	@tools/install-deps bench
 	$(call enable,-DWEXAIMGR_TESTS=ON -DWEXAIMGR_BENCH=ON)
-	+cmake --build $(BUILD) --target wexaimgr wexaimgr_bench wexaimgr_scan_alone wexaimgr_scan_alone_avx2 \
+	+cmake --build $(BUILD) --target wexaimgr wexaimgr_bench wexaimgr_scan_alone \
 	  $(BUILD_JOBS)
 
 install: all

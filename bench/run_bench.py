@@ -9,6 +9,10 @@ where they are installed, on inputs it makes itself (the same bytes every time):
     chain3    256 MiB of 88 35 00 repeated
     dense     256 MiB of 136, 53 and 0 at random, no marker
     links     256 MiB of one chain: 88, 88 35 and 88 35 00 in random order
+    palette   256 MiB of 16 values (00 11 22 35 44 ... 88 ... FF) at random, no marker
+    chains    256 MiB of 88 35 00 repeated 1 to 8 times, each time after a random
+              byte, no marker
+    at192m    256 MiB of uniform random bytes with one marker at 192 MiB
     late       64 MiB with both markers in its last 100 KiB
     random1g    1 GiB of uniform random bytes, no marker
     tiny        1 KiB without a marker
@@ -58,7 +62,9 @@ MARKER = b"\x88\x35\x00\x00"
 INPUTS = [("no136", 256 * MIB, 1.25, False), ("random", 256 * MIB, 1.25, False),
           ("all136", 256 * MIB, 1.6, False), ("chain4", 256 * MIB, 1.6, False),
           ("chain3", 256 * MIB, 1.6, False), ("dense", 256 * MIB, 1.6, False),
-          ("links", 256 * MIB, 1.6, False), ("late", 64 * MIB, 1.25, False),
+          ("links", 256 * MIB, 1.6, False), ("palette", 256 * MIB, 1.6, False),
+          ("chains", 256 * MIB, 1.6, False), ("at192m", 256 * MIB, 1.25, False),
+          ("late", 64 * MIB, 1.25, False),
           ("random1g", 1024 * MIB, 1.3, False), ("tiny", 1 * KIB, None, False),
           ("small", 64 * KIB, None, False), ("early", 1 * MIB, 1.1, True)]
 PEAK_MEMORY_KIB = 2 * 1024
@@ -89,16 +95,24 @@ def input_bytes(name, size):
         return repeated(b"\x88\x35\x00\x01", size)
     if name == "chain3":
         return repeated(b"\x88\x35\x00", size)
-    if name in ("dense", "links"):
+    if name == "at192m":
+        data = random_bytes(size, 2)
+        return data[:192 * MIB] + MARKER + data[192 * MIB + len(MARKER):]
+    if name in ("dense", "links", "palette", "chains"):
         # A mebibyte that does not repeat within itself, over and over.
         import random
         rng, unit = random.Random(4), bytearray()
+        palette = bytes(range(0, 256, 17)).replace(b"\x33", b"\x35")
         while len(unit) < MIB:
             if name == "dense":
                 unit.append(rng.choice(b"\x88\x35\x00"))
+            elif name == "palette":
+                unit += bytes(rng.choices(palette, k=4096))
+            elif name == "chains":
+                unit += bytes([rng.randrange(256)]) + b"\x88\x35\x00" * rng.randint(1, 8)
             else:
                 unit += rng.choice((b"\x88", b"\x88\x35", b"\x88\x35\x00"))
-        data = repeated(bytes(unit[:MIB]) if name == "dense" else bytes(unit), size)
+        data = repeated(bytes(unit[:MIB]) if name in ("dense", "palette") else bytes(unit), size)
         return data.replace(MARKER, b"\x88\x35\x00\x35").replace(MARKER, b"\x88\x35\x00\x35")
     if name == "tiny":
         return make_sample.filler(size, 3)

@@ -3,9 +3,12 @@
 // plain path, one raw call per service call and a read per byte).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "buffers/file_buffers.h"
+#include "extract/block_kernels.h"
 #include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
@@ -111,4 +114,29 @@ BENCHMARK(pictureCopy)->ArgNames({"plain"})->Arg(0)->Arg(1)->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// --kernel=NAME: the block scan's kernel (default: the one this processor
+// takes); the report names the one measured.
+int main(int argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--kernel=", 9) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    unsigned k = 0;
+    while (k < blockKernelCount && std::strcmp(argv[i] + 9, blockKernels[k].name) != 0)
+      ++k;
+    if (k == blockKernelCount || (blockKernels[k].needs & ~processorFeatures()) != 0) {
+      std::fprintf(stderr, "no kernel %s in this build and processor\n", argv[i] + 9);
+      return 2;
+    }
+    useBlockKernel(k);
+  }
+  argc = kept;
+  benchmark::AddCustomContext("block scan kernel", blockKernelInUse().name);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

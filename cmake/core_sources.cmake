@@ -8,6 +8,7 @@ set(WEXAIMGR_CORE_SOURCES
   src/base/process_values.cpp
   src/files/channels.cpp
   src/files/full_path.cpp
+  src/extract/block_kernels.cpp
   src/extract/marker_blocks.cpp
   src/extract/marker_blocks_x86.cpp
   src/extract/marker_scan.cpp

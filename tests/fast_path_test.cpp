@@ -12,6 +12,7 @@
 #include "extract/marker_scan.h"
 #include "extract/picture_copy.h"
 #include "files/channels.h"
+#include "support/each_kernel.h"
 #include "support/scan_model.h"
 #include "support/test_platform.h"
 
@@ -174,11 +175,17 @@ Bytes randomInput(std::mt19937& rng, size_t size, size_t block) {
   return input;
 }
 
+// The scan over bytes at hand with each kernel of the build.
+class FastPath : public kerneltests::EachKernel {};
+class FastPathModel : public kerneltests::EachKernel {};
+WEXAIMGR_FOR_EACH_KERNEL(FastPath);
+WEXAIMGR_FOR_EACH_KERNEL(FastPathModel);
+
 const Buffers bufferChoices[] = {
     {1, 1}, {2, 3}, {3, 14}, {5, 15}, {7, 100}, {13, 9718}, {997, 700}, {4096, 16384}, fullBuffers,
 };
 
-TEST(FastPath, RandomInputsGiveWhatThePlainPathGives) {
+TEST_P(FastPath, RandomInputsGiveWhatThePlainPathGives) {
   std::mt19937 rng(20240607);
   std::uniform_int_distribution<size_t> choose(0, std::size(bufferChoices) - 1);
   std::uniform_int_distribution<size_t> smallSize(0, 30000), largeSize(60000, 140000);
@@ -199,7 +206,7 @@ TEST(FastPath, RandomInputsGiveWhatThePlainPathGives) {
   }
 }
 
-TEST(FastPath, EdgeInputsGiveWhatThePlainPathGives) {
+TEST_P(FastPath, EdgeInputsGiveWhatThePlainPathGives) {
   const Bytes pictureBytes(9705, 9);
   auto concat = [](std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -272,7 +279,7 @@ TEST_P(FullDisk, AtEveryByteOfAPictureTheFastPathGivesWhatThePlainPathGives) {
 
 INSTANTIATE_TEST_SUITE_P(Shares, FullDisk, ::testing::Range(0, fullDiskShares));
 
-TEST(FastPath, AFailingReadGivesWhatThePlainPathGives) {
+TEST_P(FastPath, AFailingReadGivesWhatThePlainPathGives) {
   Bytes input = twoPictures();
   // Around the starts of blocks of both sizes, the markers and the pictures'
   // ends, and a stride through the rest.
@@ -311,7 +318,7 @@ TEST(FastPath, AFailingReadGivesWhatThePlainPathGives) {
   }
 }
 
-TEST(FastPath, AFullDiskAndAFailingReadTogether) {
+TEST_P(FastPath, AFullDiskAndAFailingReadTogether) {
   // The picture meets the full disk before the input's failing byte: the
   // full disk is reported, as it is without held bytes.
   Bytes input = twoPictures();
@@ -373,7 +380,7 @@ Bytes everyShortInput(unsigned maxLength) {
   return all;
 }
 
-TEST(FastPathModel, EveryShortInputScansAsModelled) {
+TEST_P(FastPathModel, EveryShortInputScansAsModelled) {
   expectScansAsModelled(everyShortInput(10), uint32_t(buffers::readBlockCapacity));
   Bytes shorter = everyShortInput(7);
   for (uint16_t readBlock : {1, 2, 3, 61, 64, 4093})
@@ -411,7 +418,7 @@ std::vector<Bytes> adversarialInputs() {
   return inputs;
 }
 
-TEST(FastPathModel, RunsAndChainsScanAsModelled) {
+TEST_P(FastPathModel, RunsAndChainsScanAsModelled) {
   for (const Bytes& input : adversarialInputs()) {
     for (uint16_t readBlock : {1, 2, 3, 5, 64, 65})
       expectScansAsModelled(input, readBlock);
@@ -433,7 +440,7 @@ void expectRunAsModelled(const Bytes& input, const Buffers& buffers) {
   }
 }
 
-TEST(FastPathModel, WholeRunsGiveTheModelsPictures) {
+TEST_P(FastPathModel, WholeRunsGiveTheModelsPictures) {
   std::mt19937 rng(515);
   const Bytes pieces[] = {{136}, {136, 53}, {136, 53, 0}, {136, 53, 0, 0}, {253}, {9}, {0}};
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1), count(0, 16000);

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "extract/marker_blocks.h"
+#include "extract/block_kernels.h"
+#include "support/each_kernel.h"
 
 namespace {
 
@@ -203,7 +205,8 @@ void checkLinksInLongStretches(Checker& checker) {
 }
 
 // Long dense inputs, over many blocks: bytes drawn from the marker's bytes
-// (with and without others, or mostly 136s) or chained marker prefixes,
+// (with and without others, or mostly 136s), chained marker prefixes, or a
+// palette of 16 values where a 136 links every few hundred bytes,
 // with every whole marker broken in half of them and then one put back
 // late, after a few other bytes so that the blocks start anywhere.
 void checkLongDenseInputs(Checker& checker) {
@@ -212,8 +215,13 @@ void checkLongDenseInputs(Checker& checker) {
   for (int round = 0; round < 6000; ++round) {
     size_t length = 512 + rng() % 3600;
     Bytes input(rng() % 130, other);
-    int shape = round % 4;
+    int shape = round % 5;
     while (input.size() < length) {
+      if (shape == 4) {  // 4-bit pixels as bytes, 53 and 136 among them
+        uint8_t value = uint8_t(rng() % 16 * 17);
+        input.push_back(value == 51 ? 53 : value);
+        continue;
+      }
       if (shape == 3) {
         const Bytes& link = links[rng() % 3];
         input.insert(input.end(), link.begin(), link.end());
@@ -435,14 +443,18 @@ void checkPatternsAtReadSeams(Scanner scan, long& differences) {
   }
 }
 
-TEST(MarkerBlocks, EveryShortInputGivesTheByteByByteAttempts) {
-  Checker checker{scanMarkerBlocks, true};
+// Each kernel of the build that this processor has, by name.
+class MarkerBlocks : public kerneltests::EachKernel {};
+WEXAIMGR_FOR_EACH_KERNEL(MarkerBlocks);
+
+TEST_P(MarkerBlocks, EveryShortInputGivesTheByteByByteAttempts) {
+  Checker checker{kernel().scan, true};
   checkEveryShortInput(checker);
   EXPECT_GT(checker.checked, 4000000);
 }
 
-TEST(MarkerBlocks, RunsAndChainsGiveTheByteByByteAttempts) {
-  Checker checker{scanMarkerBlocks, true};
+TEST_P(MarkerBlocks, RunsAndChainsGiveTheByteByByteAttempts) {
+  Checker checker{kernel().scan, true};
   checkRunsAndChains(checker);
   checkRepeats(checker);
   checkLinksInLongStretches(checker);
@@ -451,20 +463,20 @@ TEST(MarkerBlocks, RunsAndChainsGiveTheByteByByteAttempts) {
   checkRandomInputs(checker, 11);
 }
 
-TEST(MarkerBlocks, PatternsAtEveryBoundaryGiveTheByteByByteAttempts) {
+TEST_P(MarkerBlocks, PatternsAtEveryBoundaryGiveTheByteByByteAttempts) {
   for (LeadIn kind : leadIns) {
     SCOPED_TRACE("lead-in " + std::to_string(int(kind)));
-    Checker checker{scanMarkerBlocks, true};
+    Checker checker{kernel().scan, true};
     checkPatternsAtBoundaries(checker, kind);
   }
 }
 
-TEST(MarkerBlocks, MarkersAcrossReadSeamsAreFound) {
+TEST_P(MarkerBlocks, MarkersAcrossReadSeamsAreFound) {
   long differences = 0;
-  checkPatternsAtReadSeams(scanMarkerBlocks, differences);
+  checkPatternsAtReadSeams(kernel().scan, differences);
 }
 
-TEST(MarkerBlocks, TheCasesCatchABrokenScan) {
+TEST(MarkerBlocksModel, TheCasesCatchABrokenScan) {
   struct Broken {
     const char* what;
     Scanner scan;
@@ -484,5 +496,99 @@ TEST(MarkerBlocks, TheCasesCatchABrokenScan) {
   checkChainsAcrossGroups(longChains);
   EXPECT_GT(longChains.differences, 0);
 }
+
+// Which kernel each processor gets: the words its cpuid and xgetbv give,
+// and the best kernel for it where a build holds every x86 kernel.
+constexpr unsigned sse2 = 1u << 26;                                       // leaf 1, edx
+constexpr unsigned pclmul = 1u << 1, osxsave = 1u << 27, avx = 1u << 28;  // leaf 1, ecx
+constexpr unsigned avxAll = pclmul | osxsave | avx;
+constexpr unsigned vmx = 1u << 5;                                        // leaf 1, ecx
+constexpr unsigned avx2 = 1u << 5, bmi2 = 1u << 8;                       // leaf 7, ebx
+constexpr unsigned f512 = 1u << 16, dq512 = 1u << 17, bw512 = 1u << 30;  // leaf 7, ebx
+constexpr unsigned waitpkg = 1u << 5, vbmi2 = 1u << 6, gfni = 1u << 8,   // leaf 7, ecx
+    vpclmul = 1u << 10;
+constexpr unsigned b512 = avx2 | bmi2 | f512 | dq512 | bw512, c512 = vbmi2 | gfni | vpclmul;
+
+struct ChoiceCase {
+  const char* processor;
+  ProcessorWords words;  // maxLeaf, leaf1c, leaf1d, leaf7b, leaf7c, xcr0
+  const char* best;
+};
+const ChoiceCase choiceCases[] = {
+    {"no cpuid leaf answers", {0, 0, 0, 0, 0, 0}, "portable"},
+    {"SSE2, no AVX (Atom)", {11, 0, sse2, 0, 0, 0}, "sse2"},
+    {"SSE2 and WAITPKG, no AVX (Tremont)", {27, pclmul, sse2, 0, waitpkg, 0}, "sse2"},
+    {"AVX but no AVX2 (Sandy Bridge)", {13, avxAll | vmx, sse2, 0, 0, 0x07}, "sse2"},
+    {"AVX2 (Haswell)", {13, avxAll | vmx, sse2, avx2 | bmi2, 0, 0x07}, "avx2"},
+    {"AVX2 without VMX (Zen 3)", {16, avxAll, sse2, avx2 | bmi2, 1u << 9, 0x207}, "avx2"},
+    {"AVX2, the system saves no upper halves", {16, avxAll, sse2, avx2, 0, 0x03}, "sse2"},
+    {"AVX2, no OSXSAVE", {16, pclmul | avx, sse2, avx2, 0, 0}, "sse2"},
+    {"AVX2 without PCLMULQDQ", {16, osxsave | avx, sse2, avx2, 0, 0x07}, "sse2"},
+    {"AVX2 in leaf 7, which the processor lacks", {6, avxAll, sse2, avx2, 0, 0x07}, "sse2"},
+    {"AVX-512 without VBMI2 or GFNI (Skylake-X)", {22, avxAll, sse2, b512, 0, 0xE7}, "avx2"},
+    {"AVX-512 with GFNI (Ice Lake, Zen 4)", {16, avxAll, sse2, b512, c512, 0xE7}, "avx512"},
+    {"AVX-512 without DQ", {16, avxAll, sse2, b512 & ~dq512, c512, 0xE7}, "avx2"},
+    {"AVX-512 without VPCLMULQDQ", {16, avxAll, sse2, b512, vbmi2 | gfni, 0xE7}, "avx2"},
+    {"AVX-512, the system saves none of its state", {16, avxAll, sse2, b512, c512, 0x07}, "avx2"},
+    {"AVX-512, the system saves half its state", {16, avxAll, sse2, b512, c512, 0x67}, "avx2"},
+};
+
+// The case's best kernel, or where the build lacks it the next it holds;
+// the build that stands for the DOS program takes memchr.
+std::string expectedKernel(const char* best) {
+  if (std::string(blockKernels[0].name) == "memchr") return "memchr";
+  const std::string order[] = {"avx512", "avx2", "sse2", "portable"};
+  auto built = [](const std::string& name) {
+    for (unsigned i = 0; i < blockKernelCount; ++i)
+      if (name == blockKernels[i].name) return true;
+    return false;
+  };
+  for (const std::string* at = std::find(std::begin(order), std::end(order), best);
+       at != std::end(order); ++at)
+    if (built(*at)) return *at;
+  return "none";
+}
+
+TEST(BlockKernels, EachProcessorGetsItsBestKernel) {
+  for (const ChoiceCase& c : choiceCases) {
+    EXPECT_EQ(blockKernels[chooseBlockKernel(featuresOf(c.words))].name, expectedKernel(c.best))
+        << c.processor;
+  }
+}
+
+TEST(BlockKernels, TheBuildHoldsItsKernelsBestFirst) {
+  std::string names;
+  for (unsigned i = 0; i < blockKernelCount; ++i)
+    names += std::string(blockKernels[i].name) + " ";
+#if defined(WEXAIMGR_AVX512_BLOCKS)
+  EXPECT_EQ(names, "avx512 avx2 sse2 portable memchr ");
+#elif defined(WEXAIMGR_AVX2_BLOCKS)
+  EXPECT_EQ(names, "avx2 sse2 portable memchr ");
+#elif defined(WEXAIMGR_X86_BLOCKS)
+  EXPECT_EQ(names, "sse2 portable memchr ");
+#elif defined(WEXAIMGR_MEMCHR_BLOCKS)
+  EXPECT_EQ(names, "memchr portable ");
+#endif
+  // What tools/mutants.py reads to know which kernels this processor runs.
+  std::string runs;
+  for (unsigned i = 0; i < blockKernelCount; ++i)
+    if (kerneltests::processorRuns(blockKernels[i]))
+      runs += std::string(" ") + blockKernels[i].name;
+  std::printf("kernels this processor runs:%s\n", runs.c_str());
+}
+
+#if defined(__x86_64__) && defined(WEXAIMGR_AVX512_BLOCKS)
+// This processor's own words, read as the compiler's check reads them.
+TEST(BlockKernels, ThisProcessorGetsTheKernelTheCompilersCheckGives) {
+  __builtin_cpu_init();
+  bool has2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
+  bool has512 = has2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2") &&
+                __builtin_cpu_supports("gfni") && __builtin_cpu_supports("vpclmulqdq");
+  const char* best = has512 ? "avx512" : has2 ? "avx2" : "sse2";
+  EXPECT_STREQ(blockKernels[chooseBlockKernel(processorFeatures())].name, best);
+  EXPECT_STREQ(blockKernelInUse().name, best);
+}
+#endif
 
 }  // namespace

@@ -1,9 +1,9 @@
-// The block scan where the x86 kernels are not built: the DOS program's
-// attempts from each 136 memchr finds, else the portable kernel, plain C++
-// over 64-bit words, eight bytes of a block to a word.
+// The block scan's portable kernel, plain C++ over 64-bit words, eight
+// bytes of a block to a word, and the attempts from each 136 memchr finds
+// (the 16-bit DOS program's scan, block_kernels.cpp).
 #include "extract/marker_blocks.h"
 
-#if !defined(WEXAIMGR_X86_BLOCKS) && !defined(WEXAIMGR_MEMCHR_BLOCKS)
+#ifndef WEXAIMGR_DOS
 
 namespace {
 
@@ -45,14 +45,12 @@ struct WordKernel {
 
 }  // namespace
 
-MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
+MarkerBlocksEnd scanPortableBlocks(const uint8_t* bytes, size_t count) {
   return scanWith<WordKernel>(bytes, count);
 }
 
-#elif defined(WEXAIMGR_MEMCHR_BLOCKS)
-
-MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
-  return blockscan::attemptsOneByOne(bytes, count, 0);
+MarkerBlocksEnd scanMemchrBlocks(const uint8_t* bytes, size_t count) {
+  return attemptsOneByOne(bytes, count, 0);
 }
 
 #endif

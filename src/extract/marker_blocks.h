@@ -1,7 +1,12 @@
-// The marker scan over bytes at hand, 64 bytes (a block) at a time: one
-// algorithm over the primitives each kernel supplies (marker_blocks.cpp:
-// plain C++; marker_blocks_x86.cpp: SSE2, AVX2, AVX-512). A mask holds one
-// bit per byte of a block.
+// The marker scan over bytes at hand, with the result of the byte-by-byte
+// rule: an attempt starts at a byte and goes on while the bytes match the
+// marker 136 53 0 0 in turn; it ends with the whole marker or at the first
+// byte that does not match, which is taken and never compared again. The
+// next attempt starts after it, so 136 136 53 0 0 holds no marker.
+//
+// 64 bytes (a block) at a time: one algorithm over the primitives each
+// kernel supplies (marker_blocks.cpp: plain C++; marker_blocks_x86.cpp:
+// SSE2, AVX2, AVX-512). A mask holds one bit per byte of a block.
 //
 // Where attempts start. An attempt open at j started at a 136 with a prefix
 // of the marker ending at j - 1 (a link: 136, 136 53 or 136 53 0); the
@@ -20,6 +25,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "base/bitmap_marker.h"
 
 // The kernels a build holds. The 16-bit DOS program, without 64-bit
 // registers for the masks, makes the attempts from each 136 memchr finds.
@@ -43,17 +50,26 @@ struct MarkerBlocksEnd {
                  // start of the attempt still open at the end of the bytes
 };
 
-// Makes the attempts of the byte-by-byte scan over bytes[0, count), the
-// first starting at bytes[0]: a byte other than 136 is an attempt of one
-// byte; one that starts with 136 ends at the first byte that does not match
-// (taken, never compared again) or with the whole marker. Stops at the
-// first marker; an attempt that runs past count is left to the reads.
-MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count);
+// Each kernel's scan (block_kernels.h chooses one): the attempts over
+// bytes[0, count), the first at bytes[0], to the first marker; an attempt
+// that runs past count is left to the reads.
+#ifndef WEXAIMGR_DOS
+MarkerBlocksEnd scanPortableBlocks(const uint8_t* bytes, size_t count);
+MarkerBlocksEnd scanMemchrBlocks(const uint8_t* bytes, size_t count);
+#endif
+#ifdef WEXAIMGR_X86_BLOCKS
+MarkerBlocksEnd scanSse2Blocks(const uint8_t* bytes, size_t count);
+#endif
+#ifdef WEXAIMGR_AVX2_BLOCKS
+MarkerBlocksEnd scanAvx2Blocks(const uint8_t* bytes, size_t count);
+#endif
+#ifdef WEXAIMGR_AVX512_BLOCKS
+MarkerBlocksEnd scanAvx512Blocks(const uint8_t* bytes, size_t count);
+#endif
 
 namespace blockscan {
 
 constexpr size_t blockLength = 64;
-constexpr uint8_t markerBytes[4] = {136, 53, 0, 0};
 constexpr uint64_t allBits = ~uint64_t(0);
 
 // Bit i: the parity of bits 0 to i, for a word or for each lane of a vector.
@@ -91,9 +107,10 @@ template <typename K>
 [[gnu::always_inline]] inline unsigned plainBitsOf(const uint8_t* bytes) {
   typename K::Bytes linked = {}, any = {};
   for (unsigned i = 0; i < K::stretch; i += sizeof(linked)) {
-    typename K::Bytes is136 = K::equal(K::load(bytes + i), 136), next = K::load(bytes + i + 1);
+    typename K::Bytes is136 = K::equal(K::load(bytes + i), markerLead),
+                      next = K::load(bytes + i + 1);
     any = any | is136;
-    linked = linked | (is136 & (K::equal(next, 136) | K::equal(next, 53)));
+    linked = linked | (is136 & (K::equal(next, markerLead) | K::equal(next, markerSecond)));
   }
   return unsigned(K::isZero(linked)) * plainBit + unsigned(K::isZero(any)) * no136Bit;
 }
@@ -152,9 +169,9 @@ struct GroupMasks {
 template <typename K, typename L>
 [[gnu::always_inline]] inline void storeMasks(const uint8_t* bytes, GroupMasks<L>& masks) {
   for (unsigned i = 0; i < L::lanes; ++i) {
-    masks.of136[i] = K::blockMask(bytes + blockLength * i, 136);
-    masks.of53[i] = K::blockMask(bytes + blockLength * i, 53);
-    masks.of0[i] = K::blockMask(bytes + blockLength * i, 0);
+    masks.of136[i] = K::blockMask(bytes + blockLength * i, markerLead);
+    masks.of53[i] = K::blockMask(bytes + blockLength * i, markerSecond);
+    masks.of0[i] = K::blockMask(bytes + blockLength * i, markerZero);
   }
 }
 
@@ -249,6 +266,11 @@ template <typename K, typename L>
     carriedInto[0] = into;
   };
   bool resolved = false;
+  // Back to the cheaper steps after groups in a row where nothing links or
+  // is open: with several blocks to a group, four, so that bytes with a
+  // link every few hundred bytes stay here; with one, at once.
+  constexpr unsigned calmGroups = L::lanes > 1 ? 4 : 1;
+  unsigned calm = 0;
   for (unsigned at = 0; count - base >= length; base += length) {
     // Most dense bytes that do not repeat fail this one compare, of 8 bytes.
     const uint8_t* from = bytes + base - blockLength;
@@ -291,7 +313,7 @@ template <typename K, typename L>
         masks[at].of136[0] &= allBits << skipped;
       } else {
         for (unsigned i = 0; i < 3; ++i)
-          last[i] = K::blockMask(from, markerBytes[i]);
+          last[i] = K::blockMask(from, bitmapMarker[i]);
       }
       if (count - base >= 2 * length) storeMasks<K, L>(bytes + base + length, masks[next]);
       resolveGroup<L>(masks[at], last[0], last[1], last[2], group);
@@ -305,7 +327,7 @@ template <typename K, typename L>
                       following);
     // A marker that the attempt open into the group ends, or whose 136 starts.
     unsigned matched = carry & matchedBits, chain = carry >> chainShift;
-    if ((matched != 0) & (__builtin_memcmp(bytes + base - matched, markerBytes, 4) == 0))
+    if ((matched != 0) & (__builtin_memcmp(bytes + base - matched, bitmapMarker, 4) == 0))
       return {true, base + 4 - matched, base};
     unsigned out = (group.chainOut ^ (group.passes & (0u - chain))) & allLanes;
     unsigned into = (out << 1 | chain) & allLanes;  // per block: the chain into it
@@ -320,8 +342,8 @@ template <typename K, typename L>
     }
     carry = matchedAtEnd(L::lastLane(starts), these.of53[lastLane], these.of0[lastLane]) |
             (out >> lastLane & 1) << chainShift;
-    // Back to the cheaper steps once nothing links or is open.
-    if ((group.linked | (carry & matchedBits)) == 0) return {false, base + length, base + length};
+    calm = (group.linked | (carry & matchedBits)) == 0 ? calm + 1 : 0;
+    if (calm == calmGroups) return {false, base + length, base + length};
     group = following;
     at = next;
   }
@@ -337,7 +359,7 @@ inline bool attemptFails(const uint8_t* bytes, size_t count, size_t at, size_t& 
       end = {false, at};
       return false;
     }
-    if (bytes[at + i] != markerBytes[i]) {
+    if (bytes[at + i] != bitmapMarker[i]) {
       start = at + i + 1;
       return true;
     }
@@ -348,7 +370,8 @@ inline bool attemptFails(const uint8_t* bytes, size_t count, size_t at, size_t& 
 
 // Where the first 136 from bytes[from] on lies; count when none does.
 inline size_t next136(const uint8_t* bytes, size_t from, size_t count) {
-  const void* found = from < count ? __builtin_memchr(bytes + from, 136, count - from) : nullptr;
+  const void* found =
+      from < count ? __builtin_memchr(bytes + from, markerLead, count - from) : nullptr;
   return found == nullptr ? count : size_t(static_cast<const uint8_t*>(found) - bytes);
 }
 
@@ -357,7 +380,7 @@ inline MarkerBlocksEnd attemptsOneByOne(const uint8_t* bytes, size_t count, size
   MarkerBlocksEnd end = {false, count};
   while (start < count) {
     size_t at = start;
-    if (bytes[at] != markerBytes[0]) at = next136(bytes, at, count);  // runs of 136s need no call
+    if (bytes[at] != markerLead) at = next136(bytes, at, count);  // runs of 136s need no call
     if (at == count) break;
     if (!attemptFails(bytes, count, at, start, end)) break;
   }
@@ -413,8 +436,8 @@ template <typename K>
     // The last bytes, short of a block, attempt by attempt.
     if (count - base < blockLength) return attemptsOneByOne(bytes, count, start);
     size_t skipped = start - base;  // 0 to 3: bytes of the attempt made above
-    uint64_t e136 = K::blockMask(bytes + base, 136) & (allBits << skipped);
-    uint64_t e53 = K::blockMask(bytes + base, 53);
+    uint64_t e136 = K::blockMask(bytes + base, markerLead) & (allBits << skipped);
+    uint64_t e53 = K::blockMask(bytes + base, markerSecond);
     // Most blocks: no 136 is followed by 136 or 53 or among the last three
     // bytes, so each attempt fails on the byte after its 136.
     if ((e136 & (e136 | e53) >> 1) == 0 && e136 >> 61 == 0) {

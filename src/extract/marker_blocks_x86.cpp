@@ -1,5 +1,5 @@
 // The block scan's x86 kernels: the primitives of marker_blocks.h in
-// SSE2, AVX2 and AVX-512, and the choice among them.
+// SSE2, AVX2 and AVX-512.
 // GCC 12 warns of the undefined vector that some AVX-512 intrinsics pass
 // for the lanes they leave alone (none here), and of vectors passed by
 // another convention between the steps and the kernels' functions (every
@@ -17,7 +17,6 @@
 
 #include <emmintrin.h>
 #ifdef WEXAIMGR_AVX2_BLOCKS
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -144,7 +143,8 @@ struct Avx512Kernel {
   static constexpr uint8_t image = 0x48;  // b: A times 53, and 136
   static constexpr size_t stretch = 8 * blockLength;
   [[WEXAIMGR_AVX512]] static unsigned plainBits(const uint8_t* bytes) {
-    const __m512i v136 = _mm512_set1_epi8(char(136)), map = _mm512_set1_epi64(int64_t(matrix));
+    const __m512i v136 = _mm512_set1_epi8(char(markerLead)),
+                  map = _mm512_set1_epi64(int64_t(matrix));
     __m512i least = _mm512_set1_epi8(-1);
     for (unsigned i = 0; i < stretch; i += blockLength) {
       __m512i mapped = _mm512_gf2p8affine_epi64_epi8(load(bytes + i + 1).v, map, image);
@@ -186,48 +186,28 @@ struct Avx512Kernel {
   }
 };
 
-[[WEXAIMGR_AVX512]] MarkerBlocksEnd scanAvx512(const uint8_t* bytes, size_t count) {
-  return scanWith<Avx512Kernel>(bytes, count);
-}
-
 #endif
-
-[[WEXAIMGR_AVX2]] MarkerBlocksEnd scanAvx2(const uint8_t* bytes, size_t count) {
-  return scanWith<Avx2Kernel>(bytes, count);
-}
-
-// What the processor and the system offer, asked of cpuid itself: two of
-// its leaves and the register state the system saves. The compiler's own
-// check asks a dozen questions at every start, and in a virtual machine
-// each of them is slow (about 3 microseconds here: a tenth of a small run).
-constexpr unsigned avx2Bit = 1, avx512Bit = 2;
-
-unsigned vectorSupport() {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (__get_cpuid_max(0, nullptr) < 7 || __get_cpuid(1, &a, &b, &c, &d) == 0) return 0;
-  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0 || (c & bit_PCLMUL) == 0) return 0;
-  unsigned saved = 0, savedHigh = 0;  // XCR0: which registers the system saves
-  __asm__("xgetbv" : "=a"(saved), "=d"(savedHigh) : "c"(0));
-  __cpuid_count(7, 0, a, b, c, d);
-  constexpr unsigned b512 = bit_AVX512F | bit_AVX512DQ | bit_AVX512BW,
-                     c512 = bit_AVX512VBMI2 | bit_GFNI | bit_VPCLMULQDQ;
-  return ((saved & 0x06) == 0x06 && (b & bit_AVX2) != 0 ? avx2Bit : 0) |
-         ((saved & 0xE6) == 0xE6 && (b & b512) == b512 && (c & c512) == c512 ? avx512Bit : 0);
-}
-
 #endif
 
 }  // namespace
 
-MarkerBlocksEnd scanMarkerBlocks(const uint8_t* bytes, size_t count) {
-#ifdef WEXAIMGR_AVX2_BLOCKS
-  // Chosen once: every x86-64 has SSE2, most have AVX2 as well.
-  static const unsigned support = vectorSupport();
+// The scans at a 64-byte boundary: where their loops fall otherwise moves
+// with the code before them, and with it their speed on bytes that repeat.
 #ifdef WEXAIMGR_AVX512_BLOCKS
-  if ((support & avx512Bit) != 0) return scanAvx512(bytes, count);
+[[WEXAIMGR_AVX512, gnu::aligned(64)]] MarkerBlocksEnd scanAvx512Blocks(const uint8_t* bytes,
+                                                                       size_t count) {
+  return scanWith<Avx512Kernel>(bytes, count);
+}
 #endif
-  if ((support & avx2Bit) != 0) return scanAvx2(bytes, count);
+
+#ifdef WEXAIMGR_AVX2_BLOCKS
+[[WEXAIMGR_AVX2, gnu::aligned(64)]] MarkerBlocksEnd scanAvx2Blocks(const uint8_t* bytes,
+                                                                   size_t count) {
+  return scanWith<Avx2Kernel>(bytes, count);
+}
 #endif
+
+MarkerBlocksEnd scanSse2Blocks(const uint8_t* bytes, size_t count) {
   return scanWith<Sse2Kernel>(bytes, count);
 }
 

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "extract/marker_blocks.h"
+#include "base/bitmap_marker.h"
+#include "extract/block_kernels.h"
 #include "files/channels.h"
 
 namespace {

@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-// The four bytes that stand right ahead of a picture's bytes.
-inline constexpr uint8_t bitmapMarker[4] = {136, 53, 0, 0};
-
 enum class ScanResult : uint8_t { NotFound, Found };
 
 // Test-first scan from channel input's position. byteBuffer is the run's

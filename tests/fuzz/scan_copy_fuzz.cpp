@@ -1,9 +1,10 @@
 // Fuzz harness: the whole run's scans and copies on the test platform,
-// against the reference model of the byte-by-byte extraction. The first
-// byte picks the read block and write buffer sizes, so that the input's
-// bytes meet read, block and buffer boundaries everywhere; the rest is the
-// input file. Any difference in the outcome or in a picture file's bytes
-// aborts.
+// against the reference model of the byte-by-byte extraction, once with
+// each block scan kernel this processor has. The first byte picks the read
+// block and write buffer sizes, so that the input's bytes meet read, block
+// and buffer boundaries everywhere; the rest is the input file. Any
+// difference in the outcome or in a picture file's bytes aborts, naming the
+// kernel.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "buffers/file_buffers.h"
+#include "extract/block_kernels.h"
 #include "support/scan_model.h"
 #include "support/test_platform.h"
 
@@ -31,14 +33,29 @@ const Buffers bufferChoices[] = {
 };
 
 [[noreturn]] void differs(const char* what) {
-  std::fprintf(stderr, "scan and copy differ from the model: %s\n", what);
+  std::fprintf(stderr, "scan and copy differ from the model (kernel %s): %s\n",
+               blockKernelInUse().name, what);
   std::abort();
 }
+
+void runAgainstTheModel(const uint8_t* data, size_t size);
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  for (unsigned i = 0; i < blockKernelCount; ++i) {
+    if ((blockKernels[i].needs & ~processorFeatures()) != 0) continue;
+    useBlockKernel(i);
+    runAgainstTheModel(data, size);
+  }
+  useBlockKernel(chooseBlockKernel(processorFeatures()));
+  return 0;
+}
+
+namespace {
+
+void runAgainstTheModel(const uint8_t* data, size_t size) {
   const Buffers& buffers = bufferChoices[data[0] % std::size(bufferChoices)];
   std::vector<uint8_t> input(data + 1, data + size);
 
@@ -67,5 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testworld::FileEntry* second = testworld::findFile("C:\\GAME\\I2.BMP");
   if ((second != nullptr) != model.secondWritten) differs("second picture made or not");
   if (second != nullptr && second->bytes != model.second) differs("second picture");
-  return 0;
 }
+
+}  // namespace
