@@ -179,6 +179,32 @@ class StopsOverOlderFiles(unittest.TestCase):
                 else:
                     self.assertEqual(s.read("DOG.BMP"), expected_pictures()[0][:HEADER + sent])
 
+    def test_a_kill_in_the_copy_never_leaves_old_bytes_after_new(self):
+        # SIGKILL skips every end: the file must already hold a prefix of the
+        # new picture, or be as it was, at each moment of the copy.
+        (palette, pixels), _ = make_sample.pictures()
+        picture = make_sample.picture_bytes(palette, pixels)
+        new = expected_pictures()[0]
+        for sent in (3000, 9000):
+            with self.subTest(sent=sent), Scratch(sample=False) as s:
+                os.mkfifo(s.file("SPOT.PET"))
+                s.write("SPOT.BMP", self.OLD)
+                process = start(s, "SPOT.PET")
+                try:
+                    with open(s.file("SPOT.PET"), "wb") as fifo:
+                        fifo.write(make_sample.MARKER + picture[:sent])
+                        fifo.flush()
+                        self.assertTrue(still_running(process, 0.5))
+                        process.send_signal(signal.SIGKILL)
+                        self.assertEqual(process.wait(timeout=10), -signal.SIGKILL)
+                finally:
+                    process.kill()
+                    process.wait()
+                left = s.read("SPOT.BMP")
+                self.assertTrue(left == self.OLD or new.startswith(left),
+                                f"{len(left)} bytes, {left[-20:]!r} at the end")
+                self.assertLessEqual(len(left), HEADER + sent)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -15,6 +15,26 @@ constexpr int32_t noMark = -1;
 std::atomic<int32_t> marks[markCapacity] = {noMark, noMark, noMark, noMark,
                                             noMark, noMark, noMark, noMark};
 static_assert(std::atomic<int32_t>::is_always_lock_free);
+// Whether each mark's file has yet to receive its first byte.
+std::atomic<bool> untouched[markCapacity] = {};
+
+// An existing, longer file is cut to where the first write through a marked
+// handle begins, before that write: from then on the file holds a prefix of
+// what the run writes, whatever ends the process (a kill, a power loss, as
+// far as the file system keeps the order of a cut and a write).
+void cutIfUntouched(int mark, uint16_t handle, int64_t at) {
+  if (!untouched[mark].exchange(false)) return;
+  int64_t pointer = 0;
+  int64_t length = 0;
+  if (abrupt::pointerAndLength(handle, pointer, length) && at < length) abrupt::cutTo(handle, at);
+}
+
+int markOf(uint16_t handle) {
+  for (int i = 0; i < markCapacity; ++i) {
+    if (marks[i].load() == int32_t(handle)) return i;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -27,6 +47,15 @@ void forgetCut(uint16_t handle) {
   }
 }
 
+void cutBeforeWrite(uint16_t handle) {
+  int mark = markOf(handle);
+  if (mark < 0 || !untouched[mark].load()) return;
+  int64_t pointer = 0;
+  int64_t length = 0;
+  if (!pointerAndLength(handle, pointer, length)) return;
+  cutIfUntouched(mark, handle, pointer);
+}
+
 void settleFiles() {
   const platform::HeldWrite& held = platform::heldWrite;
   size_t count = held.count;
@@ -34,6 +63,8 @@ void settleFiles() {
   int64_t heldEnd = -1;
   if (count > 0) {
     heldHandle = held.handle;
+    int mark = markOf(held.handle);
+    if (mark >= 0) cutIfUntouched(mark, held.handle, held.offset);
     heldEnd = held.offset + int64_t(writeAt(held.handle, held.bytes, count, held.offset));
   }
   for (std::atomic<int32_t>& mark : marks) {
@@ -58,9 +89,12 @@ namespace platform {
 
 void cutAtAbruptEnd(uint16_t handle) {
   abrupt::forgetCut(handle);
-  for (std::atomic<int32_t>& mark : marks) {
+  for (int i = 0; i < markCapacity; ++i) {
+    if (marks[i].load() != noMark) continue;
+    // Marked from the run's thread alone: the slot stays free meanwhile.
+    untouched[i].store(true);
     int32_t free = noMark;
-    if (mark.compare_exchange_strong(free, int32_t(handle))) return;
+    if (marks[i].compare_exchange_strong(free, int32_t(handle))) return;
   }
 }
 

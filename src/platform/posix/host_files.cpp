@@ -244,6 +244,7 @@ Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
     int error = cutAtPointer(handle);
     return error == 0 ? platform::succeededWith(0) : transferErrno(error, handle);
   }
+  abrupt::cutBeforeWrite(handle);
   uint16_t written = 0;
   int error = writeUpTo(handle, bytes, count, written);
   // A full disk or a size limit is a short write: DOS says so by count.
