@@ -38,8 +38,33 @@ bool isDeviceFd(int fd) {
   return device;
 }
 
+// The input is asked for read-write but opened read-only, so its close is
+// no CLOSE_WRITE to those who watch it: the host paths of such handles,
+// for a write that would come (none does) to open it read-write first.
+std::vector<std::string> readOnlyStandIns;
+
 void forgetHandle(int fd) {
   if (fd >= 0 && size_t(fd) < deviceHandles.size()) deviceHandles[fd] = -1;
+  if (fd >= 0 && size_t(fd) < readOnlyStandIns.size()) readOnlyStandIns[fd].clear();
+}
+
+// A handle opened read-only for a read-write open gets its read-write
+// access before a write: the same file opened again on the same number, at
+// the same file pointer. False when that is refused.
+bool upgradeForWriting(int fd) {
+  if (fd < 0 || size_t(fd) >= readOnlyStandIns.size() || readOnlyStandIns[fd].empty()) return true;
+  std::string path = readOnlyStandIns[fd];
+  readOnlyStandIns[fd].clear();
+  int again = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (again < 0) return false;
+  struct stat was;
+  struct stat now;
+  off_t at = lseek(fd, 0, SEEK_CUR);
+  bool same = fstat(fd, &was) == 0 && fstat(again, &now) == 0 && was.st_dev == now.st_dev &&
+              was.st_ino == now.st_ino;
+  bool moved = same && at >= 0 && dup2(again, fd) == fd && lseek(fd, at, SEEK_SET) == at;
+  close(again);
+  return moved;
 }
 
 // An errno from a transfer or a close: a device failure where DOS would
@@ -130,11 +155,19 @@ Result openExisting(const std::string& hostPath, uint8_t access, FifoUse fifoUse
     if (fifoUse == FifoUse::Write) flags |= O_WRONLY;
     if (fifoUse == FifoUse::Probe) flags |= O_NONBLOCK;
   }
+  // A file that is to be read only is opened read-only even when
+  // read-write is asked; a refusal to read is a refusal of read-write too.
+  bool standIn = fifoUse == FifoUse::Read && access == accessReadWrite && S_ISREG(st.st_mode);
+  if (standIn) flags = (flags & ~O_RDWR) | O_RDONLY;
   int fd = open(hostPath.c_str(), flags);
   if (fd < 0) return openErrno(errno);
   if (fd > 0xFFFF) {
     close(fd);
     return refusal(dosTooManyOpenFiles);
+  }
+  if (standIn) {
+    if (size_t(fd) >= readOnlyStandIns.size()) readOnlyStandIns.resize(size_t(fd) + 1);
+    readOnlyStandIns[fd] = hostPath;
   }
   return platform::succeededWith(uint16_t(fd));
 }
@@ -239,6 +272,7 @@ Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& 
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+  if (!upgradeForWriting(handle)) return refusal(dosAccessDenied);
   if (count == 0) {
     if (isDeviceFd(handle)) return platform::succeededWith(0);
     int error = cutAtPointer(handle);

@@ -24,6 +24,9 @@ constexpr uint16_t firstFileHandle = 5;
 
 HANDLE fileHandles[handleCapacity];
 bool handlesReady = false;
+// Handles opened read-only for an open that asked read-write: the input,
+// which the run only reads. A write would open it read-write first.
+bool readOnlyStandIns[handleCapacity];
 
 void readyHandles() {
   if (handlesReady) return;
@@ -64,7 +67,33 @@ bool numberHandle(HANDLE system, uint16_t& handle) {
 void releaseHandle(uint16_t handle) {
   if (handle >= firstFileHandle && handle < handleCapacity) {
     fileHandles[handle] = INVALID_HANDLE_VALUE;
+    readOnlyStandIns[handle] = false;
   }
+}
+
+void noteReadOnlyStandIn(uint16_t handle) {
+  if (handle < handleCapacity) readOnlyStandIns[handle] = true;
+}
+
+bool upgradeForWriting(uint16_t handle) {
+  if (handle >= handleCapacity || !readOnlyStandIns[handle]) return true;
+  readOnlyStandIns[handle] = false;
+  // The same file, opened again read-write; a new handle has its own file
+  // pointer, so it takes the old one's.
+  HANDLE old = fileHandles[handle];
+  HANDLE again = ReOpenFile(old, GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (again == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER zero = {};
+  LARGE_INTEGER at = {};
+  if (!SetFilePointerEx(old, zero, &at, FILE_CURRENT) ||
+      !SetFilePointerEx(again, at, nullptr, FILE_BEGIN)) {
+    CloseHandle(again);
+    return false;
+  }
+  fileHandles[handle] = again;
+  CloseHandle(old);
+  return true;
 }
 
 bool isDeviceHandle(HANDLE system) {
@@ -112,16 +141,22 @@ Result resolutionRefusal(const win::ResolvedPath& resolved) {
   return win::refusal(platform::dosAccessDenied);
 }
 
-Result openExisting(const win::ResolvedPath& resolved, uint8_t access) {
+Result openExisting(const win::ResolvedPath& resolved, uint8_t access, bool toRead = false) {
   // A folder is no file, whatever access is asked.
   if (resolved.directory) return win::refusal(platform::dosAccessDenied);
   DWORD fault = win::injectedFault(win::FaultPoint::Open);
   if (fault != 0) return win::openFailure(fault);
-  HANDLE opened =
-      CreateFileA(resolved.path.c_str(), desiredAccess(access), FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A file to be read is opened for reading only, whatever access is asked,
+  // and shared so that the game and other readers and writers keep it open.
+  bool standIn = toRead && access == platform::accessReadWrite;
+  DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | (toRead ? FILE_SHARE_DELETE : 0);
+  HANDLE opened = CreateFileA(resolved.path.c_str(), standIn ? GENERIC_READ : desiredAccess(access),
+                              sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return win::openFailure(GetLastError());
-  return numbered(opened);
+  Result numberedHandle = numbered(opened);
+  if (standIn && platform::succeeded(numberedHandle))
+    win::noteReadOnlyStandIn(numberedHandle.value);
+  return numberedHandle;
 }
 
 Result transferFailure(DWORD error, uint16_t handle) {
@@ -242,7 +277,7 @@ Result openFile(const char* path, uint8_t access, platform::OpenIntent intent) {
   win::ResolvedPath resolved =
       win::resolveDosPath(path, intent == platform::OpenIntent::ReadExisting);
   if (resolved.status != win::Resolution::Found) return resolutionRefusal(resolved);
-  return openExisting(resolved, access);
+  return openExisting(resolved, access, intent == platform::OpenIntent::ReadExisting);
 }
 
 Result createFile(const char* path) {
@@ -322,6 +357,7 @@ Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+  if (!win::upgradeForWriting(handle)) return win::refusal(platform::dosAccessDenied);
   HANDLE system = win::systemHandle(handle);
   if (count == 0) {
     if (win::isDeviceHandle(system)) return platform::succeededWith(0);

@@ -80,6 +80,23 @@ void readCommandTail() {
 
 UINT savedErrorMode = 0;
 
+// The program's own thread, which the control handler stops before it
+// writes the held bytes and cuts the files: the run stands still as at a
+// signal on POSIX, so the handler sees the held bytes whole and no write of
+// the run's comes after its own.
+HANDLE programThread = nullptr;
+SRWLOCK settling = SRWLOCK_INIT;
+
+void stopProgramThread() {
+  if (programThread == nullptr) return;
+  SuspendThread(programThread);
+  // The suspension takes effect before GetThreadContext returns, and with it
+  // the thread's writes to memory are seen here.
+  CONTEXT context = {};
+  context.ContextFlags = CONTEXT_CONTROL;
+  GetThreadContext(programThread, &context);
+}
+
 // Ctrl-Break is the Ctrl-Break keystroke, and a Ctrl-C that comes as a
 // signal (where the console does not pass it as a key) the Ctrl-C key. With
 // standard input redirected no key is ever read, and Ctrl-Break is the way
@@ -99,8 +116,12 @@ BOOL WINAPI controlHandler(DWORD event) {
       }
       [[fallthrough]];
     default:
+      // One handler at a time: a second event waits for the first.
+      AcquireSRWLockExclusive(&settling);
+      stopProgramThread();
       abrupt::settleFiles();
       win::restoreConsole();
+      ReleaseSRWLockExclusive(&settling);
       return FALSE;
   }
 }
@@ -110,6 +131,8 @@ BOOL WINAPI controlHandler(DWORD event) {
 namespace win {
 
 void prepareProcess() {
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &programThread,
+                  THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, 0);
   SetFileApisToOEM();
   breakEvent();
   SetConsoleCtrlHandler(controlHandler, TRUE);
