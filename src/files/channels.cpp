@@ -407,6 +407,11 @@ bool channelsShareFile(unsigned number, unsigned other) {
   return platform::sameOpenFile(first->handle, second->handle);
 }
 
+bool channelReachesStandardOutput(unsigned number, bool isInput) {
+  ChannelRecord* record = findRecord(number);
+  return record != nullptr && platform::standardOutputReaches(record->handle, isInput);
+}
+
 void cutAtEveryEnd(unsigned number) {
   ChannelRecord& record = openRecord(number);
   if (record.device) return;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,8 +49,25 @@ bool readInputCharacter(uint8_t& character) {
 // Bytes for standard output gathered until their line ends: one write a
 // line instead of one a byte. A fatal signal's handler may write them out
 // while a byte is being added: the count grows only after the byte is in.
-uint8_t gatheredLine[512];
+//
+// Standard output that is a disk file may be the input (`>>SPOT.PET`):
+// then its text is held, line ends and all, until the input is known, and
+// dropped for good if it is the input, so that no byte of it reaches the
+// input. The text before the input is a few lines; more than the room here
+// (endless "Redo from start" answers) goes out as it fills.
+uint8_t gatheredLine[64 * 1024];
 volatile size_t gatheredCount = 0;
+
+enum class OutputHold : uint8_t { Unknown, Held, Free, Dropped };
+volatile OutputHold outputHold = OutputHold::Unknown;
+
+void decideOutputHold() {
+  if (outputHold != OutputHold::Unknown) return;
+  struct stat st;
+  outputHold = fstat(1, &st) == 0 && S_ISREG(st.st_mode) ? OutputHold::Held : OutputHold::Free;
+}
+
+constexpr size_t lineRoom = 512;
 
 void writeAllToStandardOutput(const uint8_t* bytes, size_t count) {
   size_t done = 0;
@@ -66,6 +84,8 @@ void writeAllToStandardOutput(const uint8_t* bytes, size_t count) {
 }  // namespace
 
 void writeOutStandardOutput() {
+  if (outputHold == OutputHold::Dropped) gatheredCount = 0;
+  if (outputHold == OutputHold::Held) return;
   size_t count = gatheredCount;
   if (count == 0) return;
   // A signal delivered as the write returns would find the line still
@@ -88,6 +108,7 @@ void writeOutStandardOutputFromSignal() {
   int saved = errno;
   size_t count = gatheredCount;
   gatheredCount = 0;
+  if (outputHold == OutputHold::Dropped) count = 0;
   writeAllToStandardOutput(gatheredLine, count);
   errno = saved;
 }
@@ -123,6 +144,8 @@ void installCriticalErrorHandler() {}
 void restoreCriticalErrorHandler() {}
 
 [[noreturn]] void endProcess(uint8_t status) {
+  // No input was opened: the held text goes out.
+  if (host::outputHold == host::OutputHold::Held) host::outputHold = host::OutputHold::Free;
   host::writeOutStandardOutput();
   host::restoreTerminal();
   _exit(status);
@@ -137,14 +160,44 @@ uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
 }
 
 void writeStandardOutput(uint8_t byte) {
+  host::decideOutputHold();
+  if (host::outputHold == host::OutputHold::Dropped) return;
   // Codes above 127 go out as the locale's bytes for them, ASCII as it is.
   char bytes[8];
   size_t count = host::localeBytesOf(byte, bytes);
-  if (host::gatheredCount + count > sizeof host::gatheredLine) host::writeOutStandardOutput();
+  size_t room =
+      host::outputHold == host::OutputHold::Held ? sizeof host::gatheredLine : host::lineRoom;
+  if (host::gatheredCount + count > room) {
+    host::outputHold = host::OutputHold::Free;  // full: it goes out
+    host::writeOutStandardOutput();
+  }
   for (size_t i = 0; i < count; ++i)
     host::gatheredLine[host::gatheredCount + i] = uint8_t(bytes[i]);
   host::gatheredCount = host::gatheredCount + count;
   if (byte == 10) host::writeOutStandardOutput();
+}
+
+bool standardOutputReaches(uint16_t handle, bool isInput) {
+  struct stat file;
+  bool reaches = false;
+  if (fstat(handle, &file) == 0 && (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode))) {
+    for (int standard : {1, 2}) {
+      struct stat st;
+      if (fstat(standard, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+        reaches = true;
+    }
+  }
+  if (isInput) {
+    host::decideOutputHold();
+    if (reaches) {
+      host::outputHold = host::OutputHold::Dropped;
+      host::gatheredCount = 0;
+    } else if (host::outputHold == host::OutputHold::Held) {
+      host::outputHold = host::OutputHold::Free;
+      host::writeOutStandardOutput();
+    }
+  }
+  return reaches;
 }
 
 bool readStandardInput(uint8_t& byte) {

@@ -14,6 +14,7 @@
 #include "platform/windows/windows_errors.h"
 #include "platform/windows/windows_handles.h"
 #include "platform/windows/windows_paths.h"
+#include "platform/windows/windows_process.h"
 
 namespace win {
 
@@ -299,6 +300,19 @@ Result createFile(const char* path) {
   // A missing folder on the way is "path not found", as DOS says.
   if (error == ERROR_FILE_NOT_FOUND) return win::refusal(platform::dosPathNotFound);
   return win::openFailure(error);
+}
+
+bool standardOutputReaches(uint16_t handle, bool isInput) {
+  platform::FileIdentity file;
+  bool reaches = false;
+  if (identityOf(win::systemHandle(handle), file)) {
+    for (DWORD standard : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+      platform::FileIdentity other;
+      if (identityOf(GetStdHandle(standard), other) && sameIdentity(file, other)) reaches = true;
+    }
+  }
+  if (isInput) win::settleHeldOutput(reaches);
+  return reaches;
 }
 
 Result closeFile(uint16_t handle) {

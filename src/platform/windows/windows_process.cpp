@@ -80,6 +80,35 @@ void readCommandTail() {
 
 UINT savedErrorMode = 0;
 
+// Standard output that is a disk file may be the input (`>>SPOT.PET`): its
+// text is held until the input is known, and dropped for good if it is
+// the input. More than the room here goes out as it fills.
+enum class OutputHold : uint8_t { Unknown, Held, Free, Dropped };
+OutputHold outputHold = OutputHold::Unknown;
+uint8_t heldOutput[64 * 1024];
+DWORD heldOutputCount = 0;
+
+void decideOutputHold() {
+  if (outputHold != OutputHold::Unknown) return;
+  bool disk = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_DISK;
+  outputHold = disk ? OutputHold::Held : OutputHold::Free;
+}
+
+void writeOutHeldOutput() {
+  DWORD done = 0;
+  while (outputHold == OutputHold::Held && done < heldOutputCount) {
+    DWORD written = 0;
+    if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), heldOutput + done, heldOutputCount - done,
+                   &written, nullptr) ||
+        written == 0) {
+      break;  // a failing write to standard output goes unnoticed
+    }
+    done += written;
+  }
+  heldOutputCount = 0;
+  if (outputHold == OutputHold::Held) outputHold = OutputHold::Free;
+}
+
 // The program's own thread, which the control handler stops before it
 // writes the held bytes and cuts the files: the run stands still as at a
 // signal on POSIX, so the handler sees the held bytes whole and no write of
@@ -119,6 +148,7 @@ BOOL WINAPI controlHandler(DWORD event) {
       // One handler at a time: a second event waits for the first.
       AcquireSRWLockExclusive(&settling);
       stopProgramThread();
+      writeOutHeldOutput();
       abrupt::settleFiles();
       win::restoreConsole();
       ReleaseSRWLockExclusive(&settling);
@@ -138,6 +168,16 @@ void prepareProcess() {
   SetConsoleCtrlHandler(controlHandler, TRUE);
 }
 
+void settleHeldOutput(bool outputIsInput) {
+  decideOutputHold();
+  if (outputIsInput) {
+    outputHold = OutputHold::Dropped;
+    heldOutputCount = 0;
+  } else {
+    writeOutHeldOutput();
+  }
+}
+
 }  // namespace win
 
 namespace platform {
@@ -152,6 +192,7 @@ void restoreCriticalErrorHandler() {
   SetErrorMode(savedErrorMode);
 }
 [[noreturn]] void endProcess(uint8_t status) {
+  writeOutHeldOutput();
   win::restoreConsole();
   ExitProcess(status);
 }
@@ -165,6 +206,15 @@ uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
 }
 
 void writeStandardOutput(uint8_t byte) {
+  decideOutputHold();
+  if (outputHold == OutputHold::Dropped) return;
+  if (outputHold == OutputHold::Held) {
+    if (heldOutputCount == sizeof heldOutput) writeOutHeldOutput();
+  }
+  if (outputHold == OutputHold::Held) {
+    heldOutput[heldOutputCount++] = byte;
+    return;
+  }
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), &byte, 1, &written, nullptr);
 }
