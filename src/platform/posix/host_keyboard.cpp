@@ -54,12 +54,10 @@ void pump(int timeoutMs) {
   // A begun sequence waits for its next byte: a lone ESC briefly, one that
   // has clearly begun long enough for a slow link.
   if (host::keyDecoderWaiting(decoder)) {
-    long left = host::keyDecoderWaitMs(decoder) - host::millisecondsSince(lastByteTime);
-    if (left <= 0) {
-      host::flushKeyDecoder(decoder, keys);
-    } else if (timeoutMs < 0 || timeoutMs > left) {
-      timeoutMs = int(left);
-    }
+    host::KeyWait wait =
+        host::keyWaitAfter(decoder, host::millisecondsSince(lastByteTime), timeoutMs);
+    if (wait.over) host::flushKeyDecoder(decoder, keys);
+    timeoutMs = wait.waitMs;
   }
   pollfd fds[2];
   nfds_t count = 0;
@@ -67,8 +65,7 @@ void pump(int timeoutMs) {
   fds[count++] = {host::breakSignalDescriptor(), POLLIN, 0};
   int ready = poll(fds, count, timeoutMs);
   if (ready <= 0) {
-    if (ready == 0 && host::keyDecoderWaiting(decoder) &&
-        host::millisecondsSince(lastByteTime) >= host::keyDecoderWaitMs(decoder)) {
+    if (ready == 0 && host::keyWaitAfter(decoder, host::millisecondsSince(lastByteTime), -1).over) {
       host::flushKeyDecoder(decoder, keys);
     }
     return;
