@@ -22,11 +22,16 @@ std::atomic<bool> untouched[markCapacity] = {};
 // handle begins, before that write: from then on the file holds a prefix of
 // what the run writes, whatever ends the process (a kill, a power loss, as
 // far as the file system keeps the order of a cut and a write).
-void cutIfUntouched(int mark, uint16_t handle, int64_t at) {
-  if (!untouched[mark].exchange(false)) return;
+// False when the file's length cannot be read or the cut fails: the file
+// is left untouched, and its first write must not be made.
+bool cutIfUntouched(int mark, uint16_t handle, int64_t at) {
+  if (!untouched[mark].exchange(false)) return true;
   int64_t pointer = 0;
   int64_t length = 0;
-  if (abrupt::pointerAndLength(handle, pointer, length) && at < length) abrupt::cutTo(handle, at);
+  bool cut = abrupt::pointerAndLength(handle, pointer, length) &&
+             (at >= length || abrupt::cutTo(handle, at));
+  if (!cut) untouched[mark].store(true);
+  return cut;
 }
 
 int markOf(uint16_t handle) {
@@ -47,13 +52,13 @@ void forgetCut(uint16_t handle) {
   }
 }
 
-void cutBeforeWrite(uint16_t handle) {
+bool cutBeforeWrite(uint16_t handle) {
   int mark = markOf(handle);
-  if (mark < 0 || !untouched[mark].load()) return;
+  if (mark < 0 || !untouched[mark].load()) return true;
   int64_t pointer = 0;
   int64_t length = 0;
-  if (!pointerAndLength(handle, pointer, length)) return;
-  cutIfUntouched(mark, handle, pointer);
+  if (!pointerAndLength(handle, pointer, length)) return false;
+  return cutIfUntouched(mark, handle, pointer);
 }
 
 void settleFiles() {
@@ -61,10 +66,11 @@ void settleFiles() {
   size_t count = held.count;
   int32_t heldHandle = noMark;
   int64_t heldEnd = -1;
-  if (count > 0) {
+  int heldMark = count > 0 ? markOf(held.handle) : -1;
+  // Held bytes that would land before an older tail that cannot be cut stay
+  // unwritten: the file keeps what it held.
+  if (count > 0 && (heldMark < 0 || cutIfUntouched(heldMark, held.handle, held.offset))) {
     heldHandle = held.handle;
-    int mark = markOf(held.handle);
-    if (mark >= 0) cutIfUntouched(mark, held.handle, held.offset);
     heldEnd = held.offset + int64_t(writeAt(held.handle, held.bytes, count, held.offset));
   }
   for (std::atomic<int32_t>& mark : marks) {

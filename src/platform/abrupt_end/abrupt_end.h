@@ -19,7 +19,9 @@ void forgetCut(uint16_t handle);
 // Called by the host's write before it writes bytes through handle: the
 // first write through a marked handle first cuts an existing, longer file
 // to where the write begins, so the file never holds old bytes after new.
-void cutBeforeWrite(uint16_t handle);
+// False when the file cannot be cut (the host's error says why): the write
+// must not be made.
+bool cutBeforeWrite(uint16_t handle);
 
 // Writes the held bytes with one write at their offset, then cuts each
 // marked file to the bytes that reached it, never making one longer.
@@ -39,7 +41,7 @@ size_t writeAt(uint16_t handle, const uint8_t* bytes, size_t count, int64_t offs
 // anything but a regular disk file.
 bool pointerAndLength(uint16_t handle, int64_t& pointer, int64_t& length);
 
-// Cuts handle's file to length bytes.
-void cutTo(uint16_t handle, int64_t length);
+// Cuts handle's file to length bytes; false when that fails.
+bool cutTo(uint16_t handle, int64_t length);
 
 }  // namespace abrupt

@@ -380,7 +380,7 @@ Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
     if (!SetEndOfFile(system)) return transferFailure(GetLastError(), handle);
     return platform::succeededWith(0);
   }
-  abrupt::cutBeforeWrite(handle);
+  if (!abrupt::cutBeforeWrite(handle)) return transferFailure(GetLastError(), handle);
   uint16_t written = 0;
   while (written < count) {
     DWORD fault = win::injectedFault(win::FaultPoint::Write);
