@@ -71,6 +71,31 @@ class WindowsOnly(unittest.TestCase):
         finally:
             shutil.rmtree(root, ignore_errors=True)
 
+    def test_standard_output_into_the_input_or_a_picture_is_refused(self):
+        # Appended to the input: none of the screen's text reaches it. Into
+        # a picture: no picture is written into it.
+        for target, mode in (("SPOT.PET", "ab"), ("SPOT.BMP", "wb")):
+            with self.subTest(target=target):
+                root = tempfile.mkdtemp(prefix="wexa-wine-")
+                try:
+                    shutil.copy(SAMPLE, os.path.join(root, "SPOT.PET"))
+                    with open(os.path.join(root, target), mode) as out:
+                        done = subprocess.run([wine_support.WINE, wine_support.PROGRAM, "SPOT.PET"],
+                                              stdin=subprocess.DEVNULL, stdout=out,
+                                              stderr=subprocess.DEVNULL, cwd=root,
+                                              env=wine_support.wine_environment(),
+                                              timeout=wine_support.TIMEOUT)
+                    self.assertEqual(done.returncode, 55)
+                    files = folder_files(root)
+                    self.assertEqual(files["SPOT.PET"], SAMPLE_BYTES)
+                    if target == "SPOT.BMP":
+                        self.assertIn(b"File already open", files["SPOT.BMP"])
+                        self.assertNotIn(b"BM\xc2\x25", files["SPOT.BMP"])
+                    else:
+                        self.assertEqual(sorted(files), ["SPOT.PET"])
+                finally:
+                    shutil.rmtree(root, ignore_errors=True)
+
     def test_quoted_arguments_are_one_name(self):
         # Windows' own quoting rules: the command prompt's quotes are taken
         # away, as a POSIX shell takes them away for the host program.

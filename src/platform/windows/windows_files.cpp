@@ -164,6 +164,14 @@ Result transferFailure(DWORD error, uint16_t handle) {
   return win::transferFailure(error, win::isDeviceHandle(win::systemHandle(handle)));
 }
 
+// The id of the disk file behind a handle, which a write-only handle (a
+// redirected standard output) gives too.
+bool fileIdOf(HANDLE system, FILE_ID_INFO& id) {
+  return system != nullptr && system != INVALID_HANDLE_VALUE &&
+         GetFileType(system) == FILE_TYPE_DISK &&
+         GetFileInformationByHandleEx(system, FileIdInfo, &id, sizeof id);
+}
+
 // The identity of the file behind a handle: its volume and its index there.
 bool identityOf(HANDLE system, platform::FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION info;
@@ -303,12 +311,18 @@ Result createFile(const char* path) {
 }
 
 bool standardOutputReaches(uint16_t handle, bool isInput) {
-  platform::FileIdentity file;
+  FILE_ID_INFO file;
   bool reaches = false;
-  if (identityOf(win::systemHandle(handle), file)) {
+  if (fileIdOf(win::systemHandle(handle), file)) {
     for (DWORD standard : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
-      platform::FileIdentity other;
-      if (identityOf(GetStdHandle(standard), other) && sameIdentity(file, other)) reaches = true;
+      FILE_ID_INFO other;
+      if (!fileIdOf(GetStdHandle(standard), other)) continue;
+      // A redirected handle's volume may have no serial (Wine gives none):
+      // the file's id then decides alone.
+      bool sameVolume = file.VolumeSerialNumber == other.VolumeSerialNumber ||
+                        file.VolumeSerialNumber == 0 || other.VolumeSerialNumber == 0;
+      if (sameVolume && std::memcmp(&file.FileId, &other.FileId, sizeof file.FileId) == 0)
+        reaches = true;
     }
   }
   if (isInput) win::settleHeldOutput(reaches);
