@@ -126,9 +126,6 @@ bool sameFile(uint16_t, const char*) {
 bool sameOpenFile(uint16_t, uint16_t) {
   return false;
 }
-bool standardOutputReaches(uint16_t, bool) {
-  return false;
-}
 void cutAtAbruptEnd(uint16_t) {}
 void ignoreDeviceFailures(bool) {}
 void writeStandardOutput(uint8_t) {}

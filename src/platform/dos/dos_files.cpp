@@ -197,11 +197,6 @@ bool sameOpenFile(uint16_t, uint16_t) {
   return false;
 }
 // A DOS program ends only through the end sequence, which cuts the files.
-// DOS has no links and gives no identity of a redirected handle's file.
-bool standardOutputReaches(uint16_t, bool) {
-  return false;
-}
-
 void cutAtAbruptEnd(uint16_t) {}
 
 }  // namespace platform
