@@ -121,6 +121,35 @@ class Refusals(unittest.TestCase):
                 if root:
                     os.remove(program)
 
+    def test_input_access_by_its_permissions(self):
+        # The input is opened for reading alone. One this user may only
+        # write is opened write-only, as the lower access of the open rule
+        # gives it, so the first picture file is made before the first read
+        # fails; one this user may only read runs as any other.
+        root = os.geteuid() == 0
+        for mode, status in ((0o222, 75), (0o444, 0)):
+            with self.subTest(mode=oct(mode)), Scratch() as s:
+                program = PROGRAM
+                if root:
+                    program = os.path.join(s.path, "..", os.path.basename(s.path) + "-wexaimgr")
+                    shutil.copy(PROGRAM, program)
+                    os.chmod(program, 0o755)
+                os.chmod(s.file("SPOT.PET"), mode)
+                prefix = (["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+                          if root else [])
+                try:
+                    got, out, _ = s.run("SPOT.PET", prefix=prefix, program=program)
+                finally:
+                    if root:
+                        os.remove(program)
+                self.assertEqual(got, status, out)
+                if status == 75:
+                    self.assertIn(b"Path/File access error in module", out)
+                    self.assertEqual(s.names(), ["SPOT.BMP", "SPOT.PET"])
+                    self.assertEqual(s.read("SPOT.BMP"), b"")
+                else:
+                    self.assertEqual(s.names(), ["SPO2.BMP", "SPOT.BMP", "SPOT.PET"])
+
     def test_output_that_is_the_input(self):
         with Scratch() as s:
             sample = s.read("SPOT.PET")
