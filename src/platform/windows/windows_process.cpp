@@ -7,6 +7,7 @@
 #include "platform/abrupt_end/abrupt_end.h"
 #include "platform/glyphs/cp437.h"
 #include "platform/services.h"
+#include "platform/windows/fault_hook.h"
 #include "platform/windows/windows_console.h"
 #include "platform/windows/windows_handles.h"
 
@@ -159,6 +160,12 @@ BOOL WINAPI controlHandler(DWORD event) {
 }  // namespace
 
 namespace win {
+
+#if defined(WEXAIMGR_FAULT_HOOK)
+void endAsAtConsoleClose() {
+  if (!controlHandler(CTRL_CLOSE_EVENT)) ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+#endif
 
 void prepareProcess() {
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &programThread,
