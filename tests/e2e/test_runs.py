@@ -1,7 +1,9 @@
 """End-to-end runs of the built program with redirected standard input and output."""
 
+import ctypes
 import os
 import shutil
+import struct
 import subprocess
 import unittest
 
@@ -149,6 +151,27 @@ class Refusals(unittest.TestCase):
                     self.assertEqual(s.read("SPOT.BMP"), b"")
                 else:
                     self.assertEqual(s.names(), ["SPO2.BMP", "SPOT.BMP", "SPOT.PET"])
+
+    def test_the_input_is_never_closed_after_writing(self):
+        # inotify, as backup and sync tools watch files: the input's close
+        # is no CLOSE_WRITE, so they never see it as changed.
+        libc = ctypes.CDLL(None, use_errno=True)
+        in_close_write, in_close_nowrite, in_nonblock = 0x8, 0x10, 0o4000
+        with Scratch() as s:
+            watch = libc.inotify_init1(in_nonblock)
+            self.assertGreaterEqual(watch, 0)
+            try:
+                self.assertGreaterEqual(libc.inotify_add_watch(
+                    watch, os.fsencode(s.file("SPOT.PET")), in_close_write | in_close_nowrite), 0)
+                status, out, _ = s.run("SPOT.PET")
+                self.assertEqual(status, 0, out)
+                events = os.read(watch, 4096)
+            finally:
+                os.close(watch)
+            masks = [struct.unpack_from("iIII", events, at)[1]
+                     for at in range(0, len(events), 16)]
+            self.assertIn(in_close_nowrite, masks)
+            self.assertNotIn(in_close_write, masks)
 
     def test_output_that_is_the_input(self):
         with Scratch() as s:
