@@ -1,6 +1,7 @@
 // The host's buffers over real files: held bytes reach the file at the end
 // of the process, fatal signals included, and handles on one file by two
 // names share what they see.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +86,49 @@ TEST_F(HostBuffers, AFatalSignalCutsAMarkedFileAfterItsHeldBytes) {
   int status = childHoldingBytes([] { raise(SIGTERM); }, std::string(100, 'X'), true);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(read("OUT.BMP"), "held bytes");
+}
+
+// The first write through a marked handle cuts an older, longer file to
+// where it begins: at no moment does the file hold old bytes after new
+// ones, not even after a kill. A file that gets no byte keeps its own.
+TEST_F(HostBuffers, AMarkedFileIsCutBeforeItsFirstWrite) {
+  const auto bytes = reinterpret_cast<const uint8_t*>("newer");
+  for (bool marked : {true, false}) {
+    SCOPED_TRACE(marked);
+    make("OUT.BMP", std::string(100, 'X'));
+    make("NONE.BMP", std::string(100, 'Y'));
+    uint16_t handle = open("OUT.BMP");
+    uint16_t none = open("NONE.BMP");
+    if (marked) platform::cutAtAbruptEnd(handle);
+    if (marked) platform::cutAtAbruptEnd(none);
+    EXPECT_EQ(read("OUT.BMP"), std::string(100, 'X'));  // not at the mark: at the write
+    ASSERT_EQ(platform::writeFile(handle, bytes, 3).value, 3);
+    EXPECT_EQ(read("OUT.BMP"), marked ? "new" : "new" + std::string(97, 'X'));
+    ASSERT_EQ(platform::writeFile(handle, bytes + 3, 2).value, 2);  // once only
+    EXPECT_EQ(read("OUT.BMP"), marked ? "newer" : "newer" + std::string(95, 'X'));
+    EXPECT_TRUE(platform::succeeded(platform::closeFile(handle)));
+    EXPECT_TRUE(platform::succeeded(platform::closeFile(none)));
+    EXPECT_EQ(read("NONE.BMP"), std::string(100, 'Y'));
+  }
+}
+
+// The input is asked for read-write, opened read-only, and opened anew
+// read-write before a write, at the same file pointer.
+TEST_F(HostBuffers, TheInputIsOpenedReadOnlyUntilAWrite) {
+  make("IN.PET", "0123456789");
+  platform::Result opened = platform::openFile(dos("IN.PET").c_str(), platform::accessReadWrite,
+                                               platform::OpenIntent::ReadExisting);
+  ASSERT_TRUE(platform::succeeded(opened));
+  int fd = opened.value;
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+  uint8_t got[4];
+  ASSERT_EQ(platform::readFile(opened.value, got, 4).value, 4);
+  ASSERT_EQ(platform::writeFile(opened.value, reinterpret_cast<const uint8_t*>("ab"), 2).value, 2);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, O_RDWR);
+  EXPECT_EQ(read("IN.PET"), "0123ab6789");
+  ASSERT_EQ(platform::readFile(opened.value, got, 1).value, 1);
+  EXPECT_EQ(got[0], '6');
+  EXPECT_TRUE(platform::succeeded(platform::closeFile(opened.value)));
 }
 
 TEST_F(HostBuffers, TwoNamesOfOneFileSeeTheSameBytes) {

@@ -1,6 +1,8 @@
 // Terminal input bytes decoded into PC keystrokes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,47 @@ TEST(KeyDecoder, WaitsBrieflyForALoneEscAndLongForABegunSequence) {
   EXPECT_LE(platform::posix::keyDecoderWaitMs(decoder), 100);
   platform::posix::feedKeyByte(decoder, 'O', keys);
   EXPECT_GE(platform::posix::keyDecoderWaitMs(decoder), 500);
+}
+
+// The waits, on a clock the test gives: what has begun is over exactly when
+// its wait has passed since the last byte (a lone ESC, ESC ESC and ESC O
+// after 100 ms, a begun sequence after 500 ms), and a wait for keys is cut
+// to what is left of it.
+TEST(KeyDecoder, EachBegunSequenceIsOverWhenItsWaitHasPassed) {
+  struct Case {
+    const char* bytes;
+    int waitMs;
+    std::vector<uint16_t> keysWhenOver;
+  };
+  const Case cases[] = {
+      {"\x1b", 100, {0x011B}},  {"\x1b\x1b", 100, {0x011B, 0x011B}},
+      {"\x1bO", 500, {0x1800}}, {"\x1b[", 500, {}},
+      {"\x1b[1;5", 500, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    platform::posix::KeyDecoder decoder;
+    std::deque<uint16_t> keys;
+    for (const char* b = c.bytes; *b != 0; ++b)
+      platform::posix::feedKeyByte(decoder, uint8_t(*b), keys);
+    ASSERT_TRUE(keys.empty());
+    for (long elapsed : {0L, 1L, long(c.waitMs) - 1}) {
+      platform::posix::KeyWait wait = platform::posix::keyWaitAfter(decoder, elapsed, -1);
+      EXPECT_FALSE(wait.over) << elapsed;
+      EXPECT_EQ(wait.waitMs, c.waitMs - elapsed) << elapsed;
+      EXPECT_EQ(platform::posix::keyWaitAfter(decoder, elapsed, 30).waitMs,
+                std::min(30L, c.waitMs - elapsed));
+    }
+    for (long elapsed : {long(c.waitMs), long(c.waitMs) + 1, 5000L}) {
+      EXPECT_TRUE(platform::posix::keyWaitAfter(decoder, elapsed, -1).over) << elapsed;
+    }
+    platform::posix::flushKeyDecoder(decoder, keys);
+    EXPECT_EQ(std::vector<uint16_t>(keys.begin(), keys.end()), c.keysWhenOver);
+    EXPECT_FALSE(platform::posix::keyDecoderWaiting(decoder));
+    // Nothing begun: the wait for keys is as asked, never over.
+    EXPECT_FALSE(platform::posix::keyWaitAfter(decoder, 5000, -1).over);
+    EXPECT_EQ(platform::posix::keyWaitAfter(decoder, 5000, -1).waitMs, -1);
+  }
 }
 
 TEST(KeyDecoder, TakesTheTerminalsOwnSequencesFirst) {

@@ -45,6 +45,14 @@ const Case decodingCases[] = {
     {"UTF-8", "\xf4\x90\x80\x80", "\x1a\x1a\x1a\x1a"},  // past U+10FFFF
     {"UTF-8", "\xf0\x9f\x98\x80.", "\x1a."},            // a whole character past U+FFFF: one
     {"UTF-8", "ab\xc3", "ab\x1a"},                      // the text ends inside a character
+    // Glyphs code page 437 shows for control codes come in as the substitute,
+    // never as the codes: the note (13), the inverse bullet (8), the inverse
+    // circle (10), the smiley (1), the left arrow (27), the house (127).
+    {"UTF-8", "MUSIC\xe2\x99\xaa.PET", "MUSIC\x1a.PET"},
+    {"UTF-8", "\xe2\x97\x98\xe2\x97\x99\xe2\x98\xba\xe2\x86\x90\xe2\x8c\x82",
+     "\x1a\x1a\x1a\x1a\x1a"},
+    {"UTF-8", "\r\b\x7f\x1b", "\r\b\x7f\x1b"},  // the control codes themselves stay
+    {"ISO-8859-1", "\xb6", "\x1a"},             // the pilcrow: code page 437 has it only as 20
     {"ISO-8859-1", "\xe9\xfc.pet", "\x82\x81.pet"},
     {"ISO-8859-1", "\xf1\xa3\xb5", "\xa4\x9c\xe6"},      // ñ, the pound sign, micro
     {"ISO-8859-1", "\xf8\x80", "\x1a\x1a"},              // ø and a C1 control: none
@@ -139,6 +147,63 @@ TEST_F(LocaleText, TheEnvironmentsLocaleWaitsForTheFirstTextThatNeedsIt) {
   std::setlocale(LC_CTYPE, "C");
 }
 
+// The edge of ASCII before and after the locale is read: 127 is ASCII and
+// passes unread; 128 and 255 read the locale first and are decoded in it.
+TEST_F(LocaleText, TheLocaleIsReadAtTheFirstByteAboveAscii) {
+  struct EdgeCase {
+    const char* bytes;
+    const char* cp437;
+  };
+  const EdgeCase cases[] = {
+      {"A\x7f"
+       "B",
+       "A\x7f"
+       "B"},
+      {"A\x80"
+       "B",
+       "A\x1a"
+       "B"},  // no UTF-8: the substitute, never \x80 or \x87
+      {"A\xff"
+       "B",
+       "A\x1a"
+       "B"},
+      {"A\xc3\x87"
+       "B",
+       "A\x80"
+       "B"},  // the C cedilla is 128
+      {"A\xc3\xbf"
+       "B",
+       "A\x98"
+       "B"},  // y with diaeresis
+  };
+  setenv("LC_ALL", "C.UTF-8", 1);
+  for (const EdgeCase& c : cases) {
+    platform::posix::setLocaleCharacterSet(nullptr);
+    platform::posix::startLocaleText();
+    EXPECT_EQ(platform::posix::cp437FromLocale(c.bytes), c.cp437) << c.bytes;
+    // Once read, the locale decodes the same bytes the same way.
+    EXPECT_EQ(platform::posix::cp437FromLocale(c.bytes), c.cp437) << c.bytes;
+    // 127 left the locale unread: ASCII is the same in every set.
+    platform::posix::startLocaleText();
+    platform::posix::LocaleDecoder decoder;
+    uint8_t out[2];
+    ASSERT_EQ(platform::posix::decodeLocaleByte(decoder, 0x7f, out), 1u);
+    EXPECT_EQ(out[0], 0x7f);
+  }
+  // Byte by byte, as typed keys come: 128 first.
+  platform::posix::setLocaleCharacterSet(nullptr);
+  platform::posix::startLocaleText();
+  platform::posix::LocaleDecoder decoder;
+  uint8_t out[2];
+  ASSERT_EQ(platform::posix::decodeLocaleByte(decoder, 0x80, out), 1u);
+  EXPECT_EQ(out[0], platform::posix::substituteCharacter);
+  EXPECT_EQ(platform::posix::decodeLocaleByte(decoder, 0xc3, out), 0u);
+  ASSERT_EQ(platform::posix::decodeLocaleByte(decoder, 0x87, out), 1u);
+  EXPECT_EQ(out[0], 0x80);
+  unsetenv("LC_ALL");
+  std::setlocale(LC_CTYPE, "C");
+}
+
 TEST_F(LocaleText, EveryCharacterComesBackAsItWent) {
   // A name goes to the disk and is found there again: each code's bytes in
   // the locale are read back as that code, in every set it has one in.
@@ -211,17 +276,18 @@ TEST_F(Utf8Folder, EntriesCodePage437LacksMatchNothing) {
             platform::names::Resolution::MissingLast);
 }
 
-// Code page 437 shows some control codes as glyphs: the names of those
-// glyphs are found by their codes, which ASCII names never match.
-TEST_F(Utf8Folder, GlyphsOfControlCodesAreNoAscii) {
+// Code page 437 shows the control codes as glyphs; a name on disk holding
+// one reads as the substitute, so neither the codes nor an ASCII name ever
+// match it.
+TEST_F(Utf8Folder, GlyphsOfControlCodesMatchNothing) {
   make("\xe2\x8c\x82.pet");  // the house, 127
   make("\xe2\x99\xa5.pet");  // the heart, 3
-  auto house = platform::names::resolveDosPath(dos437("\x7f.PET"), false);
-  EXPECT_EQ(house.status, platform::names::Resolution::Found);
-  EXPECT_EQ(house.path, host("\xe2\x8c\x82.pet"));
-  auto heart = platform::names::resolveDosPath(dos437("\x03.PET"), false);
-  EXPECT_EQ(heart.status, platform::names::Resolution::Found);
-  EXPECT_EQ(heart.path, host("\xe2\x99\xa5.pet"));
+  EXPECT_EQ(platform::names::resolveDosPath(dos437("\x7f.PET"), false).status,
+            platform::names::Resolution::MissingLast);
+  EXPECT_EQ(platform::names::resolveDosPath(dos437("\x03.PET"), false).status,
+            platform::names::Resolution::MissingLast);
+  EXPECT_EQ(platform::names::resolveDosPath(dos437("\x1a.PET"), true).status,
+            platform::names::Resolution::Refused);
 }
 
 TEST_F(Utf8Folder, TheWorkingDirectoryKeepsItsHostSpelling) {

@@ -188,6 +188,32 @@ TEST(RunSequence, OutputsThatAreTheInputOrEachOtherAreRefused) {
   EXPECT_EQ(world().stdoutBytes.find("2nd Bitmap"), std::string::npos);
 }
 
+// Standard output going to the input or to a picture file: the open that
+// finds it refuses with 55, before anything is written to that file.
+TEST(RunSequence, StandardOutputIntoTheRunsOwnFilesIsRefused) {
+  struct Case {
+    const char* stdoutFile;
+    bool firstWritten;
+  };
+  const Case cases[] = {
+      {"C:\\GAME\\DOG.PET", false}, {"C:\\GAME\\DOG.BMP", false}, {"C:\\GAME\\DO2.BMP", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stdoutFile);
+    resetWorld();
+    Bytes first = picture(9800, 1);
+    Bytes input = concat({marker, first, marker, picture(9800, 2)});
+    addFile("C:\\GAME\\DOG.PET", input);
+    addFile("C:\\GAME\\DOG.BMP", "old");
+    addFile("C:\\GAME\\DO2.BMP", "old");
+    world().stdoutFile = c.stdoutFile;
+    EXPECT_EQ(runTail(" DOG.PET"), 55);
+    EXPECT_EQ(findFile("C:\\GAME\\DOG.PET")->bytes, input);
+    const Bytes old = {'o', 'l', 'd'};
+    EXPECT_EQ(findFile("C:\\GAME\\DOG.BMP")->bytes, c.firstWritten ? bitmapOf(first) : old);
+    EXPECT_EQ(findFile("C:\\GAME\\DO2.BMP")->bytes, old);
+  }
+}
+
 TEST(RunSequence, TheNameTypedAtThePrompt) {
   resetWorld();
   addFile("C:\\GAME\\SPOT.PET", concat({marker, picture(100, 1)}));

@@ -411,6 +411,13 @@ bool channelsShareFile(unsigned number, unsigned other) {
   return platform::sameOpenFile(first->handle, second->handle);
 }
 
+#if !defined(WEXAIMGR_DOS)
+bool channelReachesStandardOutput(unsigned number, bool isInput) {
+  ChannelRecord* record = findRecord(number);
+  return record != nullptr && platform::standardOutputReaches(record->handle, isInput);
+}
+#endif
+
 void cutAtEveryEnd(unsigned number) {
   ChannelRecord& record = openRecord(number);
   if (record.device) return;

@@ -55,6 +55,17 @@ void cutAtPosition(unsigned number);
 // Whether name is the file open on channel number (false when it is not open).
 bool channelHoldsFile(unsigned number, const Text& name);
 
+// Whether standard output or standard error goes to the file open on the
+// channel (false when it is not open); isInput as for the platform's call.
+// DOS cannot tell: never, and the program is the smaller for it.
+#if defined(WEXAIMGR_DOS)
+inline bool channelReachesStandardOutput(unsigned, bool) {
+  return false;
+}
+#else
+bool channelReachesStandardOutput(unsigned number, bool isInput);
+#endif
+
 // Whether the two channels are open on the same file, however it was named
 // (false when either is not open or is a device, as for channelHoldsFile).
 bool channelsShareFile(unsigned number, unsigned other);

@@ -81,9 +81,14 @@ void refuseIfAlreadyOpen(const Text& outputName, unsigned lastChannel) {
 // The same check on what was opened, before a byte is written to it: a name
 // that led elsewhere when it was checked (a link swapped in meanwhile) cannot
 // get the input or the first picture overwritten.
+// A picture is never written into the file standard output or standard
+// error goes to.
 void refuseIfSameOpenFile(unsigned outputChannel) {
   for (unsigned channel = inputChannel; channel < outputChannel; ++channel) {
     if (channelsShareFile(outputChannel, channel)) raiseError(RunErrorCode::FileAlreadyOpen);
+  }
+  if (channelReachesStandardOutput(outputChannel, false)) {
+    raiseError(RunErrorCode::FileAlreadyOpen);
   }
   cutAtEveryEnd(outputChannel);
 }
@@ -99,6 +104,9 @@ void cutPicture(unsigned channel, CallSite site) {
 void extractPictures() {
   enterCallSite(CallSite::OpenInput);
   openChannel(run.inputName, inputChannel, MissingFile::Refuse);
+  // Standard output or error into the input: the screen's text would be
+  // read as the input, or the input's bytes grow by it.
+  if (channelReachesStandardOutput(inputChannel, true)) raiseError(RunErrorCode::FileAlreadyOpen);
   enterCallSite(CallSite::OpenFirstOutput);
   refuseIfAlreadyOpen(run.firstOutputName, inputChannel);
   openChannel(run.firstOutputName, firstOutputChannel);

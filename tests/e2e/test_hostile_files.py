@@ -179,6 +179,82 @@ class StopsOverOlderFiles(unittest.TestCase):
                 else:
                     self.assertEqual(s.read("DOG.BMP"), expected_pictures()[0][:HEADER + sent])
 
+    def test_a_kill_in_the_copy_never_leaves_old_bytes_after_new(self):
+        # SIGKILL skips every end: the file must already hold a prefix of the
+        # new picture, or be as it was, at each moment of the copy.
+        (palette, pixels), _ = make_sample.pictures()
+        picture = make_sample.picture_bytes(palette, pixels)
+        new = expected_pictures()[0]
+        for sent in (3000, 9000):
+            with self.subTest(sent=sent), Scratch(sample=False) as s:
+                os.mkfifo(s.file("SPOT.PET"))
+                s.write("SPOT.BMP", self.OLD)
+                process = start(s, "SPOT.PET")
+                try:
+                    with open(s.file("SPOT.PET"), "wb") as fifo:
+                        fifo.write(make_sample.MARKER + picture[:sent])
+                        fifo.flush()
+                        self.assertTrue(still_running(process, 0.5))
+                        process.send_signal(signal.SIGKILL)
+                        self.assertEqual(process.wait(timeout=10), -signal.SIGKILL)
+                finally:
+                    process.kill()
+                    process.wait()
+                left = s.read("SPOT.BMP")
+                self.assertTrue(left == self.OLD or new.startswith(left),
+                                f"{len(left)} bytes, {left[-20:]!r} at the end")
+                self.assertLessEqual(len(left), HEADER + sent)
+
+
+class StandardOutputIntoOwnFiles(unittest.TestCase):
+    # Standard output or error that is the input or a picture file, by any
+    # name: the open that finds it ends the run with 55, the input keeps its
+    # bytes (no line of the screen's text goes into it) and no picture goes
+    # into the file standard output writes to.
+    def run_into(self, s, target, mode, stream, stdin=subprocess.DEVNULL, args=("SPOT.PET",)):
+        with open(s.file(target), mode) as out:
+            streams = {"stdout": out, "stderr": subprocess.DEVNULL}
+            if stream == "stderr":
+                streams = {"stdout": subprocess.DEVNULL, "stderr": out}
+            done = subprocess.run([PROGRAM] + list(args), cwd=s.path, stdin=stdin, timeout=30,
+                                  **streams)
+        return done.returncode
+
+    def test_into_the_input(self):
+        for stream in ("stdout", "stderr"):
+            for mode in ("ab", "r+b"):
+                with self.subTest(stream=stream, mode=mode), Scratch() as s:
+                    self.assertEqual(self.run_into(s, "SPOT.PET", mode, stream), 55)
+                    self.assertEqual(s.read("SPOT.PET"), sample_bytes())
+                    self.assertEqual(s.names(), ["SPOT.PET"])  # nothing made
+
+    def test_into_the_input_by_another_name_and_after_the_prompt(self):
+        with Scratch() as s:
+            os.link(s.file("SPOT.PET"), s.file("OTHER.LOG"))
+            with open(s.file("NAME.TXT"), "wb") as f:
+                f.write(b"SPOT.PET\r\n")
+            with open(s.file("NAME.TXT"), "rb") as name:
+                status = self.run_into(s, "OTHER.LOG", "ab", "stdout", stdin=name, args=())
+            self.assertEqual(status, 55)
+            self.assertEqual(s.read("SPOT.PET"), sample_bytes())
+
+    def test_into_a_picture(self):
+        for target in ("SPOT.BMP", "SPO2.BMP"):
+            with self.subTest(target=target), Scratch() as s:
+                self.assertEqual(self.run_into(s, target, "wb", "stdout"), 55)
+                self.assertEqual(s.read("SPOT.PET"), sample_bytes())
+                text = s.read(target)
+                self.assertNotIn(b"BM", text)  # the screen's lines, no picture
+                self.assertIn(b"File already open", text)
+                if target == "SPO2.BMP":
+                    self.assertEqual(s.read("SPOT.BMP"), expected_pictures()[0])
+
+    def test_into_another_file_gets_the_whole_text(self):
+        with Scratch() as s:
+            self.assertEqual(self.run_into(s, "RUN.LOG", "wb", "stdout"), 0)
+            self.assertIn(b"Finished.  Two Bitmaps Found & Repaired.", s.read("RUN.LOG"))
+            self.assertEqual(s.read("SPOT.BMP"), expected_pictures()[0])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -111,6 +111,22 @@ class LocaleNames(unittest.TestCase):
                 self.assertIn(b"Bad file name in module", out)
                 self.assertEqual(names(s), [b"SPOT.PET"])
 
+    def test_a_glyph_of_a_control_code_is_a_bad_file_name(self):
+        # The note is 13 and the inverse bullet 8 in code page 437: coming in
+        # they are the substitute, never the end of the tail or Backspace.
+        # A file MUSIC or SPOT.PET beside them is never reached.
+        for how, name in (("tail", "MUSIC♪.PET"), ("typed", "SPOTX◘.PET"), ("tail", "☺◙←.PET")):
+            with self.subTest(how=how, name=name), Scratch() as s:
+                s.write("MUSIC", open(s.file("SPOT.PET"), "rb").read())
+                before = names(s)
+                if how == "tail":
+                    status, out, _ = s.run(name.encode(), env=UTF8)
+                else:
+                    status, out, _ = s.run(stdin=(name + "\r\n").encode(), env=UTF8)
+                self.assertEqual(status, 64, out)
+                self.assertIn(b"Bad file name in module", out)
+                self.assertEqual(names(s), before)
+
     def test_standard_output_is_valid_utf8(self):
         with Scratch() as s:
             place(s, "│■.pet".encode())

@@ -1,7 +1,9 @@
 """End-to-end runs of the built program with redirected standard input and output."""
 
+import ctypes
 import os
 import shutil
+import struct
 import subprocess
 import unittest
 
@@ -120,6 +122,56 @@ class Refusals(unittest.TestCase):
             finally:
                 if root:
                     os.remove(program)
+
+    def test_input_access_by_its_permissions(self):
+        # The input is opened for reading alone. One this user may only
+        # write is opened write-only, as the lower access of the open rule
+        # gives it, so the first picture file is made before the first read
+        # fails; one this user may only read runs as any other.
+        root = os.geteuid() == 0
+        for mode, status in ((0o222, 75), (0o444, 0)):
+            with self.subTest(mode=oct(mode)), Scratch() as s:
+                program = PROGRAM
+                if root:
+                    program = os.path.join(s.path, "..", os.path.basename(s.path) + "-wexaimgr")
+                    shutil.copy(PROGRAM, program)
+                    os.chmod(program, 0o755)
+                os.chmod(s.file("SPOT.PET"), mode)
+                prefix = (["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+                          if root else [])
+                try:
+                    got, out, _ = s.run("SPOT.PET", prefix=prefix, program=program)
+                finally:
+                    if root:
+                        os.remove(program)
+                self.assertEqual(got, status, out)
+                if status == 75:
+                    self.assertIn(b"Path/File access error in module", out)
+                    self.assertEqual(s.names(), ["SPOT.BMP", "SPOT.PET"])
+                    self.assertEqual(s.read("SPOT.BMP"), b"")
+                else:
+                    self.assertEqual(s.names(), ["SPO2.BMP", "SPOT.BMP", "SPOT.PET"])
+
+    def test_the_input_is_never_closed_after_writing(self):
+        # inotify, as backup and sync tools watch files: the input's close
+        # is no CLOSE_WRITE, so they never see it as changed.
+        libc = ctypes.CDLL(None, use_errno=True)
+        in_close_write, in_close_nowrite, in_nonblock = 0x8, 0x10, 0o4000
+        with Scratch() as s:
+            watch = libc.inotify_init1(in_nonblock)
+            self.assertGreaterEqual(watch, 0)
+            try:
+                self.assertGreaterEqual(libc.inotify_add_watch(
+                    watch, os.fsencode(s.file("SPOT.PET")), in_close_write | in_close_nowrite), 0)
+                status, out, _ = s.run("SPOT.PET")
+                self.assertEqual(status, 0, out)
+                events = os.read(watch, 4096)
+            finally:
+                os.close(watch)
+            masks = [struct.unpack_from("iIII", events, at)[1]
+                     for at in range(0, len(events), 16)]
+            self.assertIn(in_close_nowrite, masks)
+            self.assertNotIn(in_close_write, masks)
 
     def test_output_that_is_the_input(self):
         with Scratch() as s:

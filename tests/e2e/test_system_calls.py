@@ -103,6 +103,26 @@ class SystemCallBudget(unittest.TestCase):
                 self.check_writes(calls, out)
 
 
+class InputAccess(unittest.TestCase):
+    def test_the_input_is_opened_for_reading_only(self):
+        # A read-write open would make its close a change to those who watch
+        # the file (inotify's CLOSE_WRITE): backup and sync tools.
+        with Scratch() as s:
+            log = s.file("strace.log")
+            done = subprocess.run(["strace", "-o", log, "-e", "trace=open,openat", PROGRAM,
+                                   "SPOT.PET"], cwd=s.path, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  timeout=TIMEOUT)
+            self.assertEqual(done.returncode, 0, done.stdout)
+            with open(log) as f:
+                opens = [line for line in f if "/SPOT.PET\"" in line]
+            self.assertTrue(opens)
+            for line in opens:
+                self.assertIn("O_RDONLY", line)
+                self.assertNotIn("O_RDWR", line)
+                self.assertNotIn("O_WRONLY", line)
+
+
 if __name__ == "__main__":
     reason = strace_works()
     if reason:

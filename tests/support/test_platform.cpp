@@ -253,6 +253,13 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
          first->second.file == second->second.file;
 }
 
+bool standardOutputReaches(uint16_t handle, bool) {
+  auto found = current.handles.find(handle);
+  if (found == current.handles.end() || current.stdoutFile.empty()) return false;
+  auto named = current.files.find(current.stdoutFile);
+  return named != current.files.end() && &named->second == found->second.file;
+}
+
 void cutAtAbruptEnd(uint16_t handle) {
   current.abruptCuts.insert(handle);
 }

@@ -94,6 +94,8 @@ struct World {
   std::string stdinBytes;
   size_t stdinPosition = 0;
   std::string stdoutBytes;
+  // The upper-case full path of the file standard output goes to, if any.
+  std::string stdoutFile;
 
   uint16_t columns = 80;
   uint16_t rows = 25;

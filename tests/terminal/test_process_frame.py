@@ -84,14 +84,20 @@ class FatalSignals(unittest.TestCase):
                 self.assertTrue(pane.cursor()[2])
 
     def test_ctrl_backslash_leaves_an_endless_input(self):
-        with Pane(["/dev/zero"]) as pane:
-            pane.wait_for("Searching for bitmap(s) in: /DEV/ZERO")
+        # /dev/zero through a link in a folder of the test's own: the
+        # picture files are made there, never in /dev.
+        folder = __import__("tempfile").mkdtemp(prefix="wexa-tmux-")
+        os.symlink("/dev/zero", os.path.join(folder, "ZERO.PET"))
+        self.addCleanup(shutil.rmtree, folder, True)
+        with Pane(["ZERO.PET"], folder=folder) as pane:
+            pane.wait_for("Searching for bitmap(s) in: ZERO.PET")
             pane.settle(0.3)
             pane.send("C-\\")
             status, modes = pane.ended()
             self.assertEqual(status, 128 + signal.SIGQUIT)
             self.assertEqual(modes, COOKED)
             self.assertTrue(pane.cursor()[2])
+        self.assertIn("ZERO.BMP", os.listdir(folder))
 
 
 class OutputToAPipe(unittest.TestCase):

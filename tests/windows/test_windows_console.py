@@ -14,16 +14,19 @@ import wine_support
 
 sys.path.insert(0, os.path.join(wine_support.SOURCE, "tests", "terminal"))
 import tmux_support  # noqa: E402
+from e2e_support import expected_pictures, make_sample  # noqa: E402 (on wine_support's path)
 
 PROMPT = "Wexa File (Include path if not in current directory): "
 
 
-def console(folder):
-    """A pane that runs WEXAIMGR.EXE under Wine, with nothing redirected."""
+def console(folder, args=(), redirect=""):
+    """A pane that runs WEXAIMGR.EXE under Wine, with nothing redirected
+    but what redirect says."""
     tmux_support.PROGRAM = wine_support.WINE
     env = ["env", "WINEPREFIX=" + wine_support.PREFIX, "WINEDEBUG=-all", "LANG=C.UTF-8"]
-    return tmux_support.Pane([wine_support.PROGRAM], folder=folder,
-                             before=" ".join(shlex.quote(word) for word in env))
+    return tmux_support.Pane([wine_support.PROGRAM] + list(args), folder=folder,
+                             before=" ".join(shlex.quote(word) for word in env),
+                             redirect=redirect)
 
 
 def wait_for_first_prompt(pane, timeout=30):
@@ -194,6 +197,56 @@ class Console(unittest.TestCase):
             pane.send("C-c")
             status, _ = pane.ended()
             self.assertEqual(status, 0)
+
+
+class ClosedConsole(unittest.TestCase):
+    """The console closed in the middle of a copy, many times: the input a
+    FIFO that has sent the marker and part of a picture and waits, the
+    picture file an older, longer one. Each time it holds what it held or
+    the first part of the new picture, never new bytes followed by old."""
+
+    OLD = b"O" * 20000
+
+    def test_closing_the_console_mid_copy(self):
+        (palette, pixels), _ = make_sample.pictures()
+        picture = make_sample.picture_bytes(palette, pixels)
+        new = expected_pictures()[0]
+        for sent in (0, 200, 3000, 6000, 9000, 0, 200, 3000, 6000, 9000):
+            with self.subTest(sent=sent):
+                folder = tempfile.mkdtemp(prefix="wexa-wine-tmux-")
+                fifo = os.path.join(folder, "SPOT.PET")
+                os.mkfifo(fifo)
+                with open(os.path.join(folder, "SPOT.BMP"), "wb") as f:
+                    f.write(self.OLD)
+                # A writer that stays: the copy waits for more.
+                writer = os.open(fifo, os.O_RDWR)
+                try:
+                    os.write(writer, make_sample.MARKER + picture[:sent])
+                    with console(folder, ["SPOT.PET"], redirect="</dev/null") as pane:
+                        pane.wait_for("One Bitmap Found...Reading...", timeout=30)
+                        pane.tmux("kill-server")
+                    left = self.wait_until_still(os.path.join(folder, "SPOT.BMP"))
+                    self.assertTrue(left == self.OLD or new.startswith(left),
+                                    "%d bytes, ending %r" % (len(left), left[-16:]))
+                    self.assertLessEqual(len(left), max(len(self.OLD), 14 + sent))
+                finally:
+                    os.close(writer)
+                    shutil.rmtree(folder, ignore_errors=True)
+
+    @staticmethod
+    def wait_until_still(path, timeout=10):
+        """The file's bytes once they stay the same for half a second."""
+        end = time.monotonic() + timeout
+        last, since = None, time.monotonic()
+        while time.monotonic() < end:
+            with open(path, "rb") as f:
+                now = f.read()
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since > 0.5:
+                break
+            time.sleep(0.05)
+        return last
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ import unittest
 import wine_support
 import same_as_host as shared_cases
 from dosbox_support import folder_files, place_files, run_host
+from e2e_support import expected_pictures
 
 SAMPLE = os.path.join(wine_support.SOURCE, "examples", "SPOT.PET")
 with open(SAMPLE, "rb") as f:
@@ -70,6 +71,63 @@ class WindowsOnly(unittest.TestCase):
             self.assertEqual(folder_files(root)["SPOT.PET"], SAMPLE_BYTES)
         finally:
             shutil.rmtree(root, ignore_errors=True)
+
+    def test_standard_output_into_the_input_or_a_picture_is_refused(self):
+        # Appended to the input: none of the screen's text reaches it. Into
+        # a picture: no picture is written into it.
+        for target, mode in (("SPOT.PET", "ab"), ("SPOT.BMP", "wb")):
+            with self.subTest(target=target):
+                root = tempfile.mkdtemp(prefix="wexa-wine-")
+                try:
+                    shutil.copy(SAMPLE, os.path.join(root, "SPOT.PET"))
+                    with open(os.path.join(root, target), mode) as out:
+                        done = subprocess.run([wine_support.WINE, wine_support.PROGRAM, "SPOT.PET"],
+                                              stdin=subprocess.DEVNULL, stdout=out,
+                                              stderr=subprocess.DEVNULL, cwd=root,
+                                              env=wine_support.wine_environment(),
+                                              timeout=wine_support.TIMEOUT)
+                    self.assertEqual(done.returncode, 55)
+                    files = folder_files(root)
+                    self.assertEqual(files["SPOT.PET"], SAMPLE_BYTES)
+                    if target == "SPOT.BMP":
+                        self.assertIn(b"File already open", files["SPOT.BMP"])
+                        self.assertNotIn(b"BM\xc2\x25", files["SPOT.BMP"])
+                    else:
+                        self.assertEqual(sorted(files), ["SPOT.PET"])
+                finally:
+                    shutil.rmtree(root, ignore_errors=True)
+
+    def test_a_control_event_in_mid_write_leaves_whole_pictures(self):
+        # The console's close, its handler on a thread of its own, comes as
+        # the first or the second picture is written out (each write slowed
+        # to 300 ms), at moments around the write's end, many times: each
+        # picture whose bytes were held is whole, the other absent or a
+        # beginning of its own, and the older, longer file's tail is gone.
+        first, second = expected_pictures()
+        for at_write in (1, 2):
+            for delay in (0, 150, 280, 290, 295, 300, 305, 310, 320, 400):
+                with self.subTest(write=at_write, delay=delay):
+                    root = tempfile.mkdtemp(prefix="wexa-wine-")
+                    try:
+                        shutil.copy(SAMPLE, os.path.join(root, "SPOT.PET"))
+                        with open(os.path.join(root, "SPOT.BMP"), "wb") as f:
+                            f.write(b"O" * 20000)
+                        faults = "slow=300 end=%d enddelay=%d" % (at_write, delay)
+                        status, stdout = wine_support.run(
+                            root, ["SPOT.PET"], program=wine_support.FAULTS_PROGRAM,
+                            env={"WEXAIMGR_FAULTS": faults})
+                        # 0xC000013A, the end by a console event, or a run
+                        # that ended first.
+                        self.assertIn(status, (0x3A, 0), stdout)
+                        files = folder_files(root)
+                        self.assertEqual(files["SPOT.PET"], SAMPLE_BYTES)
+                        self.assertEqual(files["SPOT.BMP"], first)
+                        if at_write == 2:
+                            self.assertEqual(files["SPO2.BMP"], second)
+                        else:
+                            self.assertTrue(second.startswith(files.get("SPO2.BMP", b"")))
+                    finally:
+                        shutil.rmtree(root, ignore_errors=True)
 
     def test_quoted_arguments_are_one_name(self):
         # Windows' own quoting rules: the command prompt's quotes are taken

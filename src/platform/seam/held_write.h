@@ -6,7 +6,9 @@
 // Data only: the buffer layer keeps it current, the platform only reads it.
 // The bytes are in place before count says so, and count is 0 before the
 // bytes or their handle change, so a handler that interrupts the layer at
-// any point finds either nothing held or bytes that are whole.
+// any point finds either nothing held or bytes that are whole. It is read
+// only while the run stands still: in a signal's handler, or on Windows
+// once the control handler has suspended the program's thread.
 #pragma once
 
 #include <cstddef>

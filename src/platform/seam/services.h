@@ -158,6 +158,19 @@ bool sameFile(uint16_t handle, const char* path);
 // Whether two open handles reach the same file. Where files have no other
 // names than their full paths (DOS has no links), the name decides: false.
 bool sameOpenFile(uint16_t handle, uint16_t other);
+// Whether standard output or standard error goes to the file open on handle
+// (the same file, however reached; never a character device). For the
+// input (isInput) the answer also settles standard output's text that a
+// host holds until then: dropped, now and from then on, when it would go
+// into the input; else written out.
+#if defined(WEXAIMGR_DOS)
+// DOS gives no identity of a redirected handle's file: never known.
+inline bool standardOutputReaches(uint16_t, bool) {
+  return false;
+}
+#else
+bool standardOutputReaches(uint16_t handle, bool isInput);
+#endif
 // At an end of the process that the core never sees (a fatal signal, a
 // console control event), the file open on handle is cut to the bytes
 // written through it, if any were, held bytes (platform/seam/held_write.h)

@@ -199,6 +199,12 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
 
 // A page ends only through the program's own end, or with the page itself
 // and every file in it.
+// The page's standard output is its screen or its host's stream, never one
+// of the files the program opens.
+bool standardOutputReaches(uint16_t, bool) {
+  return false;
+}
+
 void cutAtAbruptEnd(uint16_t) {}
 
 Result openFile(const char* path, uint8_t access, OpenIntent intent) {

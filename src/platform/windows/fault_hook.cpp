@@ -28,6 +28,31 @@ unsigned numberAt(std::string_view text, size_t& at) {
   return value;
 }
 
+DWORD slowWriteMs = 0;
+unsigned endAtWrite = 0;
+DWORD endDelayMs = 0;
+unsigned writesMade = 0;
+
+DWORD WINAPI endLater(void*) {
+  Sleep(endDelayMs);
+  endAsAtConsoleClose();
+  return 0;
+}
+
+// The items that time an end; true when item was one.
+bool readTiming(std::string_view name, std::string_view item, size_t at) {
+  if (name == "slow") {
+    slowWriteMs = numberAt(item, at);
+  } else if (name == "end") {
+    endAtWrite = numberAt(item, at);
+  } else if (name == "enddelay") {
+    endDelayMs = numberAt(item, at);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void readFaults() {
   faultsRead = true;
   char buffer[512];
@@ -42,6 +67,7 @@ void readFaults() {
     at = end + 1;
     size_t equals = item.find('=');
     if (equals == std::string_view::npos) continue;
+    if (readTiming(item.substr(0, equals), item, equals + 1)) continue;
     for (unsigned p = 0; p < pointCount; ++p) {
       if (item.substr(0, equals) != pointNames[p]) continue;
       size_t i = equals + 1;
@@ -59,6 +85,11 @@ void readFaults() {
 
 DWORD injectedFault(FaultPoint point) {
   if (!faultsRead) readFaults();
+  if (point == FaultPoint::Write) {
+    if (++writesMade == endAtWrite)
+      CloseHandle(CreateThread(nullptr, 0, endLater, nullptr, 0, nullptr));
+    if (slowWriteMs > 0) Sleep(slowWriteMs);
+  }
   Fault& fault = faults[unsigned(point)];
   if (fault.error == 0) return 0;
   ++fault.calls;

@@ -32,11 +32,20 @@ bool pointerAndLength(uint16_t handle, int64_t& pointer, int64_t& length) {
   return true;
 }
 
-void cutTo(uint16_t handle, int64_t length) {
+bool cutTo(uint16_t handle, int64_t length) {
   HANDLE system = platform::windows::systemHandle(handle);
   LARGE_INTEGER cut = {};
   cut.QuadPart = length;
-  if (SetFilePointerEx(system, cut, nullptr, FILE_BEGIN)) SetEndOfFile(system);
+  // The file pointer goes back where it stood: a cut before a write is made
+  // where the write begins.
+  LARGE_INTEGER zero = {};
+  LARGE_INTEGER at = {};
+  if (!SetFilePointerEx(system, zero, &at, FILE_CURRENT)) return false;
+  bool done = SetFilePointerEx(system, cut, nullptr, FILE_BEGIN) && SetEndOfFile(system);
+  DWORD error = GetLastError();
+  SetFilePointerEx(system, at, nullptr, FILE_BEGIN);
+  SetLastError(error);
+  return done;
 }
 
 }  // namespace platform::abrupt_end

@@ -15,6 +15,7 @@
 #include "platform/windows/windows_errors.h"
 #include "platform/windows/windows_handles.h"
 #include "platform/windows/windows_paths.h"
+#include "platform/windows/windows_process.h"
 
 namespace platform::windows {
 
@@ -25,6 +26,9 @@ constexpr uint16_t firstFileHandle = 5;
 
 HANDLE fileHandles[handleCapacity];
 bool handlesReady = false;
+// Handles opened read-only for an open that asked read-write: the input,
+// which the run only reads. A write would open it read-write first.
+bool readOnlyStandIns[handleCapacity];
 
 void readyHandles() {
   if (handlesReady) return;
@@ -65,7 +69,33 @@ bool numberHandle(HANDLE system, uint16_t& handle) {
 void releaseHandle(uint16_t handle) {
   if (handle >= firstFileHandle && handle < handleCapacity) {
     fileHandles[handle] = INVALID_HANDLE_VALUE;
+    readOnlyStandIns[handle] = false;
   }
+}
+
+void noteReadOnlyStandIn(uint16_t handle) {
+  if (handle < handleCapacity) readOnlyStandIns[handle] = true;
+}
+
+bool upgradeForWriting(uint16_t handle) {
+  if (handle >= handleCapacity || !readOnlyStandIns[handle]) return true;
+  readOnlyStandIns[handle] = false;
+  // The same file, opened again read-write; a new handle has its own file
+  // pointer, so it takes the old one's.
+  HANDLE old = fileHandles[handle];
+  HANDLE again = ReOpenFile(old, GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (again == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER zero = {};
+  LARGE_INTEGER at = {};
+  if (!SetFilePointerEx(old, zero, &at, FILE_CURRENT) ||
+      !SetFilePointerEx(again, at, nullptr, FILE_BEGIN)) {
+    CloseHandle(again);
+    return false;
+  }
+  fileHandles[handle] = again;
+  CloseHandle(old);
+  return true;
 }
 
 bool isDeviceHandle(HANDLE system) {
@@ -115,21 +145,36 @@ Result resolutionRefusal(const platform::names::ResolvedPath& resolved) {
   return platform::windows::refusal(platform::dosAccessDenied);
 }
 
-Result openExisting(const platform::names::ResolvedPath& resolved, uint8_t access) {
+Result openExisting(const platform::names::ResolvedPath& resolved, uint8_t access,
+                    bool toRead = false) {
   // A folder is no file, whatever access is asked.
   if (resolved.directory) return platform::windows::refusal(platform::dosAccessDenied);
   DWORD fault = platform::windows::injectedFault(platform::windows::FaultPoint::Open);
   if (fault != 0) return platform::windows::openFailure(fault);
-  HANDLE opened =
-      CreateFileA(resolved.path.c_str(), desiredAccess(access), FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A file to be read is opened for reading only, whatever access is asked,
+  // and shared so that the game and other readers and writers keep it open.
+  bool standIn = toRead && access == platform::accessReadWrite;
+  DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | (toRead ? FILE_SHARE_DELETE : 0);
+  HANDLE opened = CreateFileA(resolved.path.c_str(), standIn ? GENERIC_READ : desiredAccess(access),
+                              sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return platform::windows::openFailure(GetLastError());
-  return numbered(opened);
+  Result numberedHandle = numbered(opened);
+  if (standIn && platform::succeeded(numberedHandle))
+    platform::windows::noteReadOnlyStandIn(numberedHandle.value);
+  return numberedHandle;
 }
 
 Result transferFailure(DWORD error, uint16_t handle) {
   return platform::windows::transferFailure(
       error, platform::windows::isDeviceHandle(platform::windows::systemHandle(handle)));
+}
+
+// The id of the disk file behind a handle, which a write-only handle (a
+// redirected standard output) gives too.
+bool fileIdOf(HANDLE system, FILE_ID_INFO& id) {
+  return system != nullptr && system != INVALID_HANDLE_VALUE &&
+         GetFileType(system) == FILE_TYPE_DISK &&
+         GetFileInformationByHandleEx(system, FileIdInfo, &id, sizeof id);
 }
 
 // The identity of the file behind a handle: its volume and its index there.
@@ -248,7 +293,7 @@ Result openFile(const char* path, uint8_t access, platform::OpenIntent intent) {
   platform::names::ResolvedPath resolved =
       platform::names::resolveDosPath(path, intent == platform::OpenIntent::ReadExisting);
   if (resolved.status != platform::names::Resolution::Found) return resolutionRefusal(resolved);
-  return openExisting(resolved, access);
+  return openExisting(resolved, access, intent == platform::OpenIntent::ReadExisting);
 }
 
 Result createFile(const char* path) {
@@ -271,6 +316,25 @@ Result createFile(const char* path) {
   // A missing folder on the way is "path not found", as DOS says.
   if (error == ERROR_FILE_NOT_FOUND) return platform::windows::refusal(platform::dosPathNotFound);
   return platform::windows::openFailure(error);
+}
+
+bool standardOutputReaches(uint16_t handle, bool isInput) {
+  FILE_ID_INFO file;
+  bool reaches = false;
+  if (fileIdOf(platform::windows::systemHandle(handle), file)) {
+    for (DWORD standard : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+      FILE_ID_INFO other;
+      if (!fileIdOf(GetStdHandle(standard), other)) continue;
+      // A redirected handle's volume may have no serial (Wine gives none):
+      // the file's id then decides alone.
+      bool sameVolume = file.VolumeSerialNumber == other.VolumeSerialNumber ||
+                        file.VolumeSerialNumber == 0 || other.VolumeSerialNumber == 0;
+      if (sameVolume && std::memcmp(&file.FileId, &other.FileId, sizeof file.FileId) == 0)
+        reaches = true;
+    }
+  }
+  if (isInput) platform::windows::settleHeldOutput(reaches);
+  return reaches;
 }
 
 Result closeFile(uint16_t handle) {
@@ -331,6 +395,8 @@ Result readFile(uint16_t handle, uint8_t* bytes, uint16_t count) {
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+  if (!platform::windows::upgradeForWriting(handle))
+    return platform::windows::refusal(platform::dosAccessDenied);
   HANDLE system = platform::windows::systemHandle(handle);
   if (count == 0) {
     if (platform::windows::isDeviceHandle(system)) return platform::succeededWith(0);
@@ -339,6 +405,7 @@ Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
     if (!SetEndOfFile(system)) return transferFailure(GetLastError(), handle);
     return platform::succeededWith(0);
   }
+  if (!platform::abrupt_end::cutBeforeWrite(handle)) return transferFailure(GetLastError(), handle);
   uint16_t written = 0;
   while (written < count) {
     DWORD fault = platform::windows::injectedFault(platform::windows::FaultPoint::Write);

@@ -13,6 +13,10 @@ HANDLE systemHandle(uint16_t handle);
 // Gives an opened Win32 handle its number; false when all are taken.
 bool numberHandle(HANDLE system, uint16_t& handle);
 void releaseHandle(uint16_t handle);
+// The handle was opened read-only for an open that asked read-write.
+void noteReadOnlyStandIn(uint16_t handle);
+// Opens such a handle read-write before a write; false when refused.
+bool upgradeForWriting(uint16_t handle);
 
 // Whether the handle is a character device or a pipe: no file pointer.
 bool isDeviceHandle(HANDLE system);

@@ -10,6 +10,7 @@
 #include "platform/seam/services.h"
 #include "platform/shared/glyphs/cp437.h"
 #include "platform/shared/names/dos_paths.h"
+#include "platform/windows/fault_hook.h"
 #include "platform/windows/windows_console.h"
 #include "platform/windows/windows_handles.h"
 
@@ -107,6 +108,52 @@ void readCommandTail() {
 
 UINT savedErrorMode = 0;
 
+// Standard output that is a disk file may be the input (`>>SPOT.PET`): its
+// text is held until the input is known, and dropped for good if it is
+// the input. More than the room here goes out as it fills.
+enum class OutputHold : uint8_t { Unknown, Held, Free, Dropped };
+OutputHold outputHold = OutputHold::Unknown;
+uint8_t heldOutput[64 * 1024];
+DWORD heldOutputCount = 0;
+
+void decideOutputHold() {
+  if (outputHold != OutputHold::Unknown) return;
+  bool disk = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_DISK;
+  outputHold = disk ? OutputHold::Held : OutputHold::Free;
+}
+
+void writeOutHeldOutput() {
+  DWORD done = 0;
+  while (outputHold == OutputHold::Held && done < heldOutputCount) {
+    DWORD written = 0;
+    if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), heldOutput + done, heldOutputCount - done,
+                   &written, nullptr) ||
+        written == 0) {
+      break;  // a failing write to standard output goes unnoticed
+    }
+    done += written;
+  }
+  heldOutputCount = 0;
+  if (outputHold == OutputHold::Held) outputHold = OutputHold::Free;
+}
+
+// The program's own thread, which the control handler stops before it
+// writes the held bytes and cuts the files: the run stands still as at a
+// signal on POSIX, so the handler sees the held bytes whole and no write of
+// the run's comes after its own.
+HANDLE programThread = nullptr;
+SRWLOCK settling = SRWLOCK_INIT;
+
+void stopProgramThread() {
+  if (programThread == nullptr) return;
+  SuspendThread(programThread);
+  // The suspension takes effect before GetThreadContext returns, and with it
+  // the thread's writes to memory are seen here.
+  CONTEXT context = {};
+  context.ContextFlags = CONTEXT_CONTROL;
+  GetThreadContext(programThread, &context);
+}
+
 // Ctrl-Break is the Ctrl-Break keystroke, and a Ctrl-C that comes as a
 // signal (where the console does not pass it as a key) the Ctrl-C key. With
 // standard input redirected no key is ever read, and Ctrl-Break is the way
@@ -126,8 +173,13 @@ BOOL WINAPI controlHandler(DWORD event) {
       }
       [[fallthrough]];
     default:
+      // One handler at a time: a second event waits for the first.
+      AcquireSRWLockExclusive(&settling);
+      stopProgramThread();
+      writeOutHeldOutput();
       platform::abrupt_end::settleFiles();
       platform::windows::restoreConsole();
+      ReleaseSRWLockExclusive(&settling);
       return FALSE;
   }
 }
@@ -136,10 +188,28 @@ BOOL WINAPI controlHandler(DWORD event) {
 
 namespace platform::windows {
 
+#if defined(WEXAIMGR_FAULT_HOOK)
+void endAsAtConsoleClose() {
+  if (!controlHandler(CTRL_CLOSE_EVENT)) ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+#endif
+
 void prepareProcess() {
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &programThread,
+                  THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, 0);
   SetFileApisToOEM();
   breakEvent();
   SetConsoleCtrlHandler(controlHandler, TRUE);
+}
+
+void settleHeldOutput(bool outputIsInput) {
+  decideOutputHold();
+  if (outputIsInput) {
+    outputHold = OutputHold::Dropped;
+    heldOutputCount = 0;
+  } else {
+    writeOutHeldOutput();
+  }
 }
 
 }  // namespace platform::windows
@@ -156,6 +226,7 @@ void restoreCriticalErrorHandler() {
   SetErrorMode(savedErrorMode);
 }
 [[noreturn]] void endProcess(uint8_t status) {
+  writeOutHeldOutput();
   platform::windows::restoreConsole();
   ExitProcess(status);
 }
@@ -169,6 +240,15 @@ uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
 }
 
 void writeStandardOutput(uint8_t byte) {
+  decideOutputHold();
+  if (outputHold == OutputHold::Dropped) return;
+  if (outputHold == OutputHold::Held) {
+    if (heldOutputCount == sizeof heldOutput) writeOutHeldOutput();
+  }
+  if (outputHold == OutputHold::Held) {
+    heldOutput[heldOutputCount++] = byte;
+    return;
+  }
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), &byte, 1, &written, nullptr);
 }

@@ -7,13 +7,15 @@
 #include <cerrno>
 
 #include "platform/shared/abrupt_end/abrupt_end.h"
+#include "platform/shared/fd_files/system_calls.h"
 
 namespace platform::abrupt_end {
 
 size_t writeAt(uint16_t handle, const uint8_t* bytes, size_t count, int64_t offset) {
   size_t done = 0;
   while (done < count) {
-    ssize_t n = pwrite(handle, bytes + done, count - done, off_t(offset) + off_t(done));
+    ssize_t n = platform::fd_files::systemCalls.pwrite(handle, bytes + done, count - done,
+                                                       off_t(offset) + off_t(done));
     if (n > 0) {
       done += size_t(n);
     } else if (n == 0 || errno != EINTR) {
@@ -24,17 +26,20 @@ size_t writeAt(uint16_t handle, const uint8_t* bytes, size_t count, int64_t offs
 }
 
 bool pointerAndLength(uint16_t handle, int64_t& pointer, int64_t& length) {
-  off_t at = lseek(handle, 0, SEEK_CUR);
+  off_t at = platform::fd_files::systemCalls.lseek(handle, 0, SEEK_CUR);
   struct stat st;
-  if (at < 0 || fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (at < 0 || platform::fd_files::systemCalls.fstat(handle, &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
   pointer = at;
   length = st.st_size;
   return true;
 }
 
-void cutTo(uint16_t handle, int64_t length) {
-  while (ftruncate(handle, off_t(length)) != 0 && errno == EINTR) {
+bool cutTo(uint16_t handle, int64_t length) {
+  while (platform::fd_files::systemCalls.ftruncate(handle, off_t(length)) != 0) {
+    if (errno != EINTR) return false;
   }
+  return true;
 }
 
 }  // namespace platform::abrupt_end

@@ -15,12 +15,22 @@
 #include "platform/seam/services.h"
 #include "platform/shared/abrupt_end/abrupt_end.h"
 #include "platform/shared/fd_files/fd_files.h"
+#include "platform/shared/fd_files/system_calls.h"
 #include "platform/shared/names/dos_paths.h"
 
 namespace {
 
 using namespace platform;
 using namespace platform::fd_files;
+
+// An open that a signal interrupted (one that waits for a FIFO's other
+// end) is made again.
+int openAgainAfterSignals(const char* path, int flags, mode_t mode) {
+  for (;;) {
+    int fd = systemCalls.open(path, flags, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
 
 // Whether each open handle is a device (character device or FIFO), noted
 // once so that transfers need no extra system call.
@@ -31,7 +41,7 @@ bool isDeviceFd(int fd) {
     return deviceHandles[fd] == 1;
   }
   struct stat st;
-  bool device = fstat(fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+  bool device = systemCalls.fstat(fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
   if (fd >= 0) {
     if (size_t(fd) >= deviceHandles.size()) deviceHandles.resize(size_t(fd) + 1, -1);
     deviceHandles[fd] = device ? 1 : 0;
@@ -39,8 +49,34 @@ bool isDeviceFd(int fd) {
   return device;
 }
 
+// The input is asked for read-write but opened read-only, so its close is
+// no CLOSE_WRITE to those who watch it: the host paths of such handles,
+// for a write that would come (none does) to open it read-write first.
+std::vector<std::string> readOnlyStandIns;
+
 void forgetHandle(int fd) {
   if (fd >= 0 && size_t(fd) < deviceHandles.size()) deviceHandles[fd] = -1;
+  if (fd >= 0 && size_t(fd) < readOnlyStandIns.size()) readOnlyStandIns[fd].clear();
+}
+
+// A handle opened read-only for a read-write open gets its read-write
+// access before a write: the same file opened again on the same number, at
+// the same file pointer. False when that is refused.
+bool upgradeForWriting(int fd) {
+  if (fd < 0 || size_t(fd) >= readOnlyStandIns.size() || readOnlyStandIns[fd].empty()) return true;
+  std::string path = readOnlyStandIns[fd];
+  readOnlyStandIns[fd].clear();
+  int again = openAgainAfterSignals(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
+  if (again < 0) return false;
+  struct stat was;
+  struct stat now;
+  off_t at = systemCalls.lseek(fd, 0, SEEK_CUR);
+  bool same = systemCalls.fstat(fd, &was) == 0 && systemCalls.fstat(again, &now) == 0 &&
+              was.st_dev == now.st_dev && was.st_ino == now.st_ino;
+  bool moved =
+      same && at >= 0 && dup2(again, fd) == fd && systemCalls.lseek(fd, at, SEEK_SET) == at;
+  systemCalls.close(again);
+  return moved;
 }
 
 // An errno from a transfer or a close: a device failure where DOS would
@@ -118,7 +154,7 @@ enum class FifoUse : uint8_t { Read, Write, Probe };
 
 Result openExisting(const std::string& hostPath, uint8_t access, FifoUse fifoUse) {
   struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return openErrno(errno);
+  if (systemCalls.stat(hostPath.c_str(), &st) != 0) return openErrno(errno);
   // A directory is no file, whatever access is asked.
   if (S_ISDIR(st.st_mode)) return refusal(dosAccessDenied);
   int flags = openFlags(access);
@@ -131,11 +167,19 @@ Result openExisting(const std::string& hostPath, uint8_t access, FifoUse fifoUse
     if (fifoUse == FifoUse::Write) flags |= O_WRONLY;
     if (fifoUse == FifoUse::Probe) flags |= O_NONBLOCK;
   }
-  int fd = open(hostPath.c_str(), flags);
+  // A file that is to be read only is opened read-only even when
+  // read-write is asked; a refusal to read is a refusal of read-write too.
+  bool standIn = fifoUse == FifoUse::Read && access == accessReadWrite && S_ISREG(st.st_mode);
+  if (standIn) flags = (flags & ~O_RDWR) | O_RDONLY;
+  int fd = openAgainAfterSignals(hostPath.c_str(), flags, 0);
   if (fd < 0) return openErrno(errno);
   if (fd > 0xFFFF) {
-    close(fd);
+    systemCalls.close(fd);
     return refusal(dosTooManyOpenFiles);
+  }
+  if (standIn) {
+    if (size_t(fd) >= readOnlyStandIns.size()) readOnlyStandIns.resize(size_t(fd) + 1);
+    readOnlyStandIns[fd] = hostPath;
   }
   return platform::succeededWith(uint16_t(fd));
 }
@@ -157,7 +201,7 @@ Result currentDirectory(uint8_t drive, char* path, uint16_t capacity) {
 
 Result deviceInformation(uint16_t handle) {
   struct stat st;
-  if (fstat(handle, &st) != 0) return refusal(dosInvalidHandle);
+  if (systemCalls.fstat(handle, &st) != 0) return refusal(dosInvalidHandle);
   if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
     uint16_t info = deviceIsCharacter;
     if (isatty(handle)) info |= deviceIsConsoleInput | deviceIsConsoleOutput;
@@ -171,14 +215,16 @@ bool sameFile(uint16_t handle, const char* path) {
   if (resolved.status != platform::names::Resolution::Found) return false;
   struct stat open;
   struct stat named;
-  if (fstat(handle, &open) != 0 || stat(resolved.path.c_str(), &named) != 0) return false;
+  if (systemCalls.fstat(handle, &open) != 0 || systemCalls.stat(resolved.path.c_str(), &named) != 0)
+    return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 bool sameOpenFile(uint16_t handle, uint16_t other) {
   struct stat first;
   struct stat second;
-  if (fstat(handle, &first) != 0 || fstat(other, &second) != 0) return false;
+  if (systemCalls.fstat(handle, &first) != 0 || systemCalls.fstat(other, &second) != 0)
+    return false;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
@@ -199,7 +245,8 @@ Result createFile(const char* path) {
   }
   if (resolved.status != platform::names::Resolution::MissingLast)
     return resolutionRefusal(resolved.status);
-  int fd = open(resolved.path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = openAgainAfterSignals(resolved.path.c_str(),
+                                 O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd >= 0) return platform::succeededWith(uint16_t(fd));
   switch (errno) {
     case EEXIST:
@@ -219,7 +266,7 @@ Result createFile(const char* path) {
 Result closeFile(uint16_t handle) {
   forgetHandle(handle);
   platform::abrupt_end::forgetCut(handle);
-  if (close(handle) != 0 && errno != EINTR) {
+  if (systemCalls.close(handle) != 0 && errno != EINTR) {
     int error = errno;
     if (error == EBADF) return refusal(dosInvalidHandle);
     return deviceFailure(FailureKind::GeneralFailure, false);
@@ -228,7 +275,7 @@ Result closeFile(uint16_t handle) {
 }
 
 Result movePointer(uint16_t handle, int32_t offset) {
-  if (lseek(handle, offset, SEEK_SET) < 0) {
+  if (systemCalls.lseek(handle, offset, SEEK_SET) < 0) {
     if (errno == EIO) return deviceFailure(FailureKind::SeekError, false);
     return refusal(1);
   }
@@ -244,11 +291,13 @@ Result readFileBlock(uint16_t handle, uint8_t* bytes, uint32_t count, uint32_t& 
 }
 
 Result writeFile(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+  if (!upgradeForWriting(handle)) return refusal(dosAccessDenied);
   if (count == 0) {
     if (isDeviceFd(handle)) return platform::succeededWith(0);
     int error = cutAtPointer(handle);
     return error == 0 ? platform::succeededWith(0) : transferErrno(error, handle);
   }
+  if (!platform::abrupt_end::cutBeforeWrite(handle)) return transferErrno(errno, handle);
   uint16_t written = 0;
   int error = writeUpTo(handle, bytes, count, written);
   // A full disk or a size limit is a short write: DOS says so by count.

@@ -54,13 +54,10 @@ void pump(int timeoutMs) {
   // A begun sequence waits for its next byte: a lone ESC briefly, one that
   // has clearly begun long enough for a slow link.
   if (platform::posix::keyDecoderWaiting(decoder)) {
-    long left = platform::posix::keyDecoderWaitMs(decoder) -
-                platform::posix::millisecondsSince(lastByteTime);
-    if (left <= 0) {
-      platform::posix::flushKeyDecoder(decoder, keys);
-    } else if (timeoutMs < 0 || timeoutMs > left) {
-      timeoutMs = int(left);
-    }
+    platform::posix::KeyWait wait = platform::posix::keyWaitAfter(
+        decoder, platform::posix::millisecondsSince(lastByteTime), timeoutMs);
+    if (wait.over) platform::posix::flushKeyDecoder(decoder, keys);
+    timeoutMs = wait.waitMs;
   }
   pollfd fds[2];
   nfds_t count = 0;
@@ -68,9 +65,9 @@ void pump(int timeoutMs) {
   fds[count++] = {platform::posix::breakSignalDescriptor(), POLLIN, 0};
   int ready = poll(fds, count, timeoutMs);
   if (ready <= 0) {
-    if (ready == 0 && platform::posix::keyDecoderWaiting(decoder) &&
-        platform::posix::millisecondsSince(lastByteTime) >=
-            platform::posix::keyDecoderWaitMs(decoder)) {
+    if (ready == 0 &&
+        platform::posix::keyWaitAfter(decoder, platform::posix::millisecondsSince(lastByteTime), -1)
+            .over) {
       platform::posix::flushKeyDecoder(decoder, keys);
     }
     return;

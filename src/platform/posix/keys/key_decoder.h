@@ -53,6 +53,21 @@ inline bool keyDecoderWaiting(const KeyDecoder& decoder) {
 // has begun.
 int keyDecoderWaitMs(const KeyDecoder& decoder);
 
+// A wait for keys, elapsedMs after the last byte came: whether what has
+// begun is over (flushKeyDecoder now), and else how long to wait for the
+// next byte, waitMs (-1: until something comes) cut to what is left.
+struct KeyWait {
+  bool over;
+  int waitMs;
+};
+inline KeyWait keyWaitAfter(const KeyDecoder& decoder, long elapsedMs, int waitMs) {
+  if (!keyDecoderWaiting(decoder)) return {false, waitMs};
+  long left = keyDecoderWaitMs(decoder) - elapsedMs;
+  if (left <= 0) return {true, waitMs};
+  if (waitMs < 0 || waitMs > left) waitMs = int(left);
+  return {false, waitMs};
+}
+
 // No more bytes came in time: a lone ESC is Esc, ESC ESC two of them, ESC O
 // Alt-O; any other begun sequence is dropped.
 void flushKeyDecoder(KeyDecoder& decoder, std::deque<uint16_t>& keys);

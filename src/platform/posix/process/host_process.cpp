@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,8 +50,25 @@ bool readInputCharacter(uint8_t& character) {
 // Bytes for standard output gathered until their line ends: one write a
 // line instead of one a byte. A fatal signal's handler may write them out
 // while a byte is being added: the count grows only after the byte is in.
-uint8_t gatheredLine[512];
+//
+// Standard output that is a disk file may be the input (`>>SPOT.PET`):
+// then its text is held, line ends and all, until the input is known, and
+// dropped for good if it is the input, so that no byte of it reaches the
+// input. The text before the input is a few lines; more than the room here
+// (endless "Redo from start" answers) goes out as it fills.
+uint8_t gatheredLine[64 * 1024];
 volatile size_t gatheredCount = 0;
+
+enum class OutputHold : uint8_t { Unknown, Held, Free, Dropped };
+volatile OutputHold outputHold = OutputHold::Unknown;
+
+void decideOutputHold() {
+  if (outputHold != OutputHold::Unknown) return;
+  struct stat st;
+  outputHold = fstat(1, &st) == 0 && S_ISREG(st.st_mode) ? OutputHold::Held : OutputHold::Free;
+}
+
+constexpr size_t lineRoom = 512;
 
 void writeAllToStandardOutput(const uint8_t* bytes, size_t count) {
   size_t done = 0;
@@ -67,6 +85,8 @@ void writeAllToStandardOutput(const uint8_t* bytes, size_t count) {
 }  // namespace
 
 void writeOutStandardOutput() {
+  if (outputHold == OutputHold::Dropped) gatheredCount = 0;
+  if (outputHold == OutputHold::Held) return;
   size_t count = gatheredCount;
   if (count == 0) return;
   // A signal delivered as the write returns would find the line still
@@ -89,6 +109,7 @@ void writeOutStandardOutputFromSignal() {
   int saved = errno;
   size_t count = gatheredCount;
   gatheredCount = 0;
+  if (outputHold == OutputHold::Dropped) count = 0;
   writeAllToStandardOutput(gatheredLine, count);
   errno = saved;
 }
@@ -127,6 +148,9 @@ void installCriticalErrorHandler() {}
 void restoreCriticalErrorHandler() {}
 
 [[noreturn]] void endProcess(uint8_t status) {
+  // No input was opened: the held text goes out.
+  if (platform::posix::outputHold == platform::posix::OutputHold::Held)
+    platform::posix::outputHold = platform::posix::OutputHold::Free;
   platform::posix::writeOutStandardOutput();
   platform::posix::restoreTerminal();
   _exit(status);
@@ -141,15 +165,45 @@ uint8_t commandTail(uint8_t* bytes, uint8_t capacity) {
 }
 
 void writeStandardOutput(uint8_t byte) {
+  platform::posix::decideOutputHold();
+  if (platform::posix::outputHold == platform::posix::OutputHold::Dropped) return;
   // Codes above 127 go out as the locale's bytes for them, ASCII as it is.
   char bytes[8];
   size_t count = platform::posix::localeBytesOf(byte, bytes);
-  if (platform::posix::gatheredCount + count > sizeof platform::posix::gatheredLine)
+  size_t room = platform::posix::outputHold == platform::posix::OutputHold::Held
+                    ? sizeof platform::posix::gatheredLine
+                    : platform::posix::lineRoom;
+  if (platform::posix::gatheredCount + count > room) {
+    platform::posix::outputHold = platform::posix::OutputHold::Free;  // full: it goes out
     platform::posix::writeOutStandardOutput();
+  }
   for (size_t i = 0; i < count; ++i)
     platform::posix::gatheredLine[platform::posix::gatheredCount + i] = uint8_t(bytes[i]);
   platform::posix::gatheredCount = platform::posix::gatheredCount + count;
   if (byte == 10) platform::posix::writeOutStandardOutput();
+}
+
+bool standardOutputReaches(uint16_t handle, bool isInput) {
+  struct stat file;
+  bool reaches = false;
+  if (fstat(handle, &file) == 0 && (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode))) {
+    for (int standard : {1, 2}) {
+      struct stat st;
+      if (fstat(standard, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+        reaches = true;
+    }
+  }
+  if (isInput) {
+    platform::posix::decideOutputHold();
+    if (reaches) {
+      platform::posix::outputHold = platform::posix::OutputHold::Dropped;
+      platform::posix::gatheredCount = 0;
+    } else if (platform::posix::outputHold == platform::posix::OutputHold::Held) {
+      platform::posix::outputHold = platform::posix::OutputHold::Free;
+      platform::posix::writeOutStandardOutput();
+    }
+  }
+  return reaches;
 }
 
 bool readStandardInput(uint8_t& byte) {

@@ -97,6 +97,10 @@ bool isPlainText(std::string_view text) {
   return true;
 }
 
+bool isControlCode(uint8_t character) {
+  return character < 32 || character == 127;
+}
+
 enum class Decoded { Character, Begun, Broken };
 
 // The bytes of at most one UTF-8 character, checked as they come: a byte
@@ -161,7 +165,12 @@ Decoded decodePending(const char* bytes, size_t length, uint8_t& character) {
     }
   }
   if (decoded != Decoded::Character) return decoded;
-  if (!platform::glyphs::characterOf(point, character)) character = substituteCharacter;
+  // A glyph that code page 437 shows for a control code (the note for 13,
+  // the inverse bullet for 8) comes in as the substitute: a name may hold
+  // neither, and it must never act as Enter or Backspace.
+  if (!platform::glyphs::characterOf(point, character) ||
+      (point >= 128 && isControlCode(character)))
+    character = substituteCharacter;
   return Decoded::Character;
 }
 

@@ -4,9 +4,10 @@
 //
 // In an ASCII character set (the C and POSIX locales) bytes pass as they
 // are. Otherwise each character is taken to the code page 437 code of its
-// glyph (ASCII as itself); one that code page 437 lacks, or a byte that
-// begins no character, becomes the substitute character 26, which no DOS
-// name may hold.
+// glyph (ASCII as itself); one that code page 437 lacks, the glyph it shows
+// for a control code (0-31, 127: the note, the inverse bullet), or a byte
+// that begins no character, becomes the substitute character 26, which no
+// DOS name may hold and no key edits with.
 #pragma once
 
 #include <cstddef>

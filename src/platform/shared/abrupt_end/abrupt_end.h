@@ -16,12 +16,19 @@ namespace platform::abrupt_end {
 // The handle is being closed: its mark goes with it.
 void forgetCut(uint16_t handle);
 
+// Called by the host's write before it writes bytes through handle: the
+// first write through a marked handle first cuts an existing, longer file
+// to where the write begins, so the file never holds old bytes after new.
+// False when the file cannot be cut (the host's error says why): the write
+// must not be made.
+bool cutBeforeWrite(uint16_t handle);
+
 // Writes the held bytes with one write at their offset, then cuts each
 // marked file to the bytes that reached it, never making one longer.
-// Async-signal-safe, and it changes nothing of the buffer layer. A signal's
-// handler runs it while the run stands still; Windows' control handler runs
-// it on a thread of its own while the run goes on, so it may see the held
-// bytes of a moment before.
+// Async-signal-safe, and it changes nothing of the buffer layer. It runs
+// while the run stands still: in a signal's handler on POSIX, and on
+// Windows in the control handler's thread once the program's thread is
+// suspended.
 void settleFiles();
 
 // --- Supplied by each host ---
@@ -34,7 +41,7 @@ size_t writeAt(uint16_t handle, const uint8_t* bytes, size_t count, int64_t offs
 // anything but a regular disk file.
 bool pointerAndLength(uint16_t handle, int64_t& pointer, int64_t& length);
 
-// Cuts handle's file to length bytes.
-void cutTo(uint16_t handle, int64_t length);
+// Cuts handle's file to length bytes; false when that fails.
+bool cutTo(uint16_t handle, int64_t length);
 
 }  // namespace platform::abrupt_end
