@@ -1,9 +1,10 @@
-// The block scan where the x86 kernels are not built: the DOS program's
+// The block scan where no vector kernel is built: the DOS program's
 // attempts from each 136 memchr finds, else the portable kernel, plain C++
 // over 64-bit words, eight bytes of a block to a word.
 #include "extract/marker_blocks.h"
 
-#if !defined(WEXAIMGR_X86_BLOCKS) && !defined(WEXAIMGR_MEMCHR_BLOCKS)
+#if !defined(WEXAIMGR_X86_BLOCKS) && !defined(WEXAIMGR_MEMCHR_BLOCKS) && \
+    !defined(WEXAIMGR_NEON_BLOCKS) && !defined(WEXAIMGR_WASM_BLOCKS)
 
 namespace {
 

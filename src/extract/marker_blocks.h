@@ -1,6 +1,7 @@
 // The marker scan over bytes at hand, 64 bytes (a block) at a time: one
 // algorithm over the primitives each kernel supplies (marker_blocks.cpp:
-// plain C++; marker_blocks_x86.cpp: SSE2, AVX2, AVX-512). A mask holds one
+// plain C++; marker_blocks_x86.cpp: SSE2, AVX2, AVX-512; marker_blocks_neon.cpp:
+// 64-bit ARM; marker_blocks_wasm.cpp: WebAssembly SIMD). A mask holds one
 // bit per byte of a block.
 //
 // Where attempts start. An attempt open at j started at a 136 with a prefix
@@ -34,6 +35,13 @@
 #if !defined(_WIN32) && !defined(WEXAIMGR_NO_AVX512_BLOCKS)
 #define WEXAIMGR_AVX512_BLOCKS 1
 #endif
+#endif
+#endif
+#if !defined(WEXAIMGR_MEMCHR_BLOCKS) && !defined(WEXAIMGR_PORTABLE_BLOCKS)
+#if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define WEXAIMGR_NEON_BLOCKS 1
+#elif defined(__wasm_simd128__)
+#define WEXAIMGR_WASM_BLOCKS 1
 #endif
 #endif
 
