@@ -129,7 +129,8 @@ windows:
 	@ls -l $(WIN_BUILD)/WEXAIMGR.EXE
 
 # The page, build-web/index.html (one file that holds everything it needs),
-# and beside it build-web/wexaimgr.js, the program as an Emscripten module.
+# and beside it build-web/wexaimgr.js, the program as an Emscripten module
+# with WebAssembly SIMD, and wexaimgr-portable.js, the same without.
 # Emscripten's optimiser finds acorn through NODE_PATH where node is not
 # Debian's own.
 web:

@@ -10,6 +10,8 @@ set(WEXAIMGR_CORE_SOURCES
   src/files/full_path.cpp
   src/extract/block_kernels.cpp
   src/extract/marker_blocks.cpp
+  src/extract/marker_blocks_neon.cpp
+  src/extract/marker_blocks_wasm.cpp
   src/extract/marker_blocks_x86.cpp
   src/extract/marker_scan.cpp
   src/extract/picture_copy.cpp

@@ -4,7 +4,9 @@
 #
 #   wexaimgr_VERSION_amd64.deb             the Debian package (its program
 #                                          linked to the system's libraries)
+#   wexaimgr_VERSION_arm64.deb             the same for 64-bit ARM
 #   wexaimgr-VERSION-linux-x86_64.tar.gz   the static Linux program
+#   wexaimgr-VERSION-linux-aarch64.tar.gz  the same for 64-bit ARM
 #   wexaimgr-VERSION-windows-x86_64.zip    WEXAIMGR.EXE for a Windows user
 #   wexaimgr-VERSION-dos.zip               WEXAIMGR.COM for a DOS user
 #   wexaimgr-VERSION-web.zip               the page, for any browser
@@ -15,6 +17,8 @@
 # build folders are mapped out of the programs, no build id is linked, and
 # archive entries are sorted, with fixed times, owners and modes.
 #
+# The ARM programs are cross-compiled with Debian's g++-aarch64-linux-gnu
+# (cmake/aarch64-linux-gnu.cmake) against Debian's arm64 terminfo library.
 # The programs are built in build-dist/, with flags of their own: the test
 # builds (build/, build-dos/, build-win/) are left as they are. The page is
 # the one `make web` builds in build-web/: no path or time reaches it.
@@ -33,7 +37,7 @@ if [[ $MAKEFLAGS == *jobserver* ]]; then
 fi
 
 # The packages, in the order they are made; each is a make_NAME below.
-packages=(deb linux windows dos web)
+packages=(deb deb_arm64 linux linux_aarch64 windows dos web)
 # The Debian package's maintainer, in its control file and changelog.
 maintainer="The wexaimgr developers <wexaimgr@users.noreply.c-seed-7fcac2dc.example>"
 
@@ -75,7 +79,8 @@ zip_folder() { # folder archive
 }
 
 # The static Linux program of the tarball, and the Debian package's, linked
-# to the system's libraries with Debian's hardening flags.
+# to the system's libraries with Debian's hardening flags; strip_tool is the
+# target's strip.
 build_linux() { # folder prefix cmake-options...
   local folder=$1 prefix=$2
   shift 2
@@ -83,8 +88,19 @@ build_linux() { # folder prefix cmake-options...
   cmake --build "$folder" --target wexaimgr "${parallel[@]}"
   rm -rf "$prefix"
   cmake --install "$folder" --prefix "$prefix" --strip >/dev/null
-  strip --remove-section=.comment --remove-section=.note "$prefix/bin/wexaimgr"
+  "${strip_tool:-strip}" --remove-section=.comment --remove-section=.note "$prefix/bin/wexaimgr"
 }
+
+# A program of the tarball must need no library.
+check_static() { # program
+  if readelf -l "$1" | grep -q 'INTERP' || readelf -d "$1" | grep -q 'NEEDED'; then
+    echo "make_dist: $1 is not static (is libtinfo.a, of libncurses-dev, there?)" >&2
+    exit 1
+  fi
+}
+
+hardening_flags="-fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wformat"
+hardening_links="-Wl,--build-id=none -Wl,-z,relro -Wl,-z,now"
 
 build_programs() {
   # A folder configured from another source folder (an earlier layout of the
@@ -98,15 +114,20 @@ build_programs() {
   build_linux "$build/linux" "$build/linux-root" -DCMAKE_CXX_FLAGS="$map_flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-Wl,--build-id=none"
   linux_program=$build/linux-root/bin/wexaimgr
-  if readelf -l "$linux_program" | grep -q 'INTERP' ||
-     readelf -d "$linux_program" | grep -q 'NEEDED'; then
-    echo "make_dist: $linux_program is not static (is libtinfo.a, of libncurses-dev, there?)" >&2
-    exit 1
-  fi
+  check_static "$linux_program"
   build_linux "$build/debian" "$build/debian-root" -DWEXAIMGR_STATIC=OFF \
-    -DCMAKE_CXX_FLAGS="$map_flags -fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wformat" \
-    -DCMAKE_EXE_LINKER_FLAGS="-Wl,--build-id=none -Wl,-z,relro -Wl,-z,now"
+    -DCMAKE_CXX_FLAGS="$map_flags $hardening_flags" -DCMAKE_EXE_LINKER_FLAGS="$hardening_links"
   debian_program=$build/debian-root/bin/wexaimgr
+
+  local arm=(-DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/aarch64-linux-gnu.cmake")
+  strip_tool=aarch64-linux-gnu-strip build_linux "$build/linux-aarch64" "$build/linux-aarch64-root" \
+    "${arm[@]}" -DCMAKE_CXX_FLAGS="$map_flags" -DCMAKE_EXE_LINKER_FLAGS="-Wl,--build-id=none"
+  linux_aarch64_program=$build/linux-aarch64-root/bin/wexaimgr
+  check_static "$linux_aarch64_program"
+  strip_tool=aarch64-linux-gnu-strip build_linux "$build/debian-arm64" "$build/debian-arm64-root" \
+    "${arm[@]}" -DWEXAIMGR_STATIC=OFF -DCMAKE_CXX_FLAGS="$map_flags $hardening_flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$hardening_links"
+  debian_arm64_program=$build/debian-arm64-root/bin/wexaimgr
   version=$(cat "$build/linux/version.txt")
 
   cmake -S "$source_dir" -B "$build/dos" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/dos.cmake" \
@@ -121,11 +142,17 @@ build_programs() {
 
 # The Debian package's dependencies (depends), from the libraries its
 # program needs: dpkg-shlibdeps reads them in a source tree's layout, the
-# package's files in debian/wexaimgr/ beside debian/control.
-debian_depends() { # tree
-  printf 'Source: wexaimgr\n\nPackage: wexaimgr\nArchitecture: amd64\n' > "$1/debian/control"
-  local found
-  found=$(cd "$1" && dpkg-shlibdeps -O debian/wexaimgr/usr/bin/wexaimgr) || exit 1
+# package's files in debian/wexaimgr/ beside debian/control. For arm64 it
+# reads the arm64 libraries that dpkg knows (Debian's multiarch), through
+# the cross binutils.
+debian_depends() { # tree architecture
+  printf 'Source: wexaimgr\n\nPackage: wexaimgr\nArchitecture: %s\n' "$2" > "$1/debian/control"
+  local found host=()
+  if [ "$2" = arm64 ]; then
+    host=(env DEB_HOST_ARCH=arm64 DEB_HOST_MULTIARCH=aarch64-linux-gnu
+          DEB_HOST_GNU_TYPE=aarch64-linux-gnu)
+  fi
+  found=$(cd "$1" && "${host[@]}" dpkg-shlibdeps -O debian/wexaimgr/usr/bin/wexaimgr) || exit 1
   rm "$1/debian/control"
   depends=${found#shlibs:Depends=}
   if [ -z "$depends" ] || [ "$depends" = "$found" ]; then
@@ -134,12 +161,13 @@ debian_depends() { # tree
   fi
 }
 
-make_deb() {
+make_deb_for() { # architecture program
+  local architecture=$1 program=$2
   rm -rf "$build/deb"
   local root=$build/deb/debian/wexaimgr
   local doc=$root/usr/share/doc/wexaimgr
   mkdir -p "$root/DEBIAN" "$root/usr/bin" "$root/usr/share/man/man1" "$doc"
-  cp "$debian_program" "$root/usr/bin/wexaimgr"
+  cp "$program" "$root/usr/bin/wexaimgr"
   gzip -9n < "$source_dir/man/wexaimgr.1" > "$root/usr/share/man/man1/wexaimgr.1.gz"
   cp "$source_dir/packaging/debian/README" "$doc/README"
   mkdir -p "$doc/examples"
@@ -153,14 +181,14 @@ make_deb() {
   python3 "$source_dir/packaging/debian_changelog.py" "$source_dir/CHANGELOG.md" "$maintainer" |
     gzip -9n > "$doc/changelog.gz"
   (cd "$root" && find usr -type f | sort | xargs md5sum) > "$root/DEBIAN/md5sums"
-  debian_depends "$build/deb"
+  debian_depends "$build/deb" "$architecture"
   local size
   size=$(find "$root/usr" -type f -printf '%s\n' | awk '{ k += int(($1 + 1023) / 1024) } END { print k }')
   sed -e "s/@VERSION@/$version/" -e "s/@MAINTAINER@/$maintainer/" \
-    -e "s/@INSTALLED_SIZE@/$size/" -e "s/@DEPENDS@/$depends/" \
+    -e "s/@INSTALLED_SIZE@/$size/" -e "s/@DEPENDS@/$depends/" -e "s/@ARCHITECTURE@/$architecture/" \
     "$source_dir/packaging/debian/control" > "$root/DEBIAN/control"
   settle "$root"
-  dpkg-deb --root-owner-group -Zxz --build "$root" "$out/wexaimgr_${version}_amd64.deb" >/dev/null
+  dpkg-deb --root-owner-group -Zxz --build "$root" "$out/wexaimgr_${version}_$architecture.deb" >/dev/null
 }
 
 # The Debian source package and version a static library came from.
@@ -173,9 +201,9 @@ library_version() { # file-of-the-library
 # The libraries linked into the static program, each with its licence, and
 # the program's objects with the command that links them again, as the GNU
 # LGPL asks of a program that holds the GNU C Library.
-linux_licences() { # folder
+linux_licences() { # folder build-folder compiler
   local licences=$1/LICENSES relink=$1/relink
-  local cxx=${CXX:-g++}
+  local cxx=$3
   mkdir -p "$licences" "$relink"
   sed -e "s/@DEBIAN@/$(cat /etc/debian_version)/" \
     -e "s/@GLIBC@/$(library_version "$($cxx -print-file-name=libc.a)")/" \
@@ -189,12 +217,12 @@ linux_licences() { # folder
   # The objects and archives of the program's own link, in its order; the
   # terminfo library is the machine's.
   local link objects=() word
-  link=$(cat "$build/linux/CMakeFiles/wexaimgr.dir/link.txt")
+  link=$(cat "$2/CMakeFiles/wexaimgr.dir/link.txt")
   for word in $link; do
     case $word in
       /*) ;;
       *.o | *.a)
-        cp "$build/linux/$word" "$relink/"
+        cp "$2/$word" "$relink/"
         objects+=("$(basename "$word")") ;;
     esac
   done
@@ -202,7 +230,8 @@ linux_licences() { # folder
     echo '#!/bin/sh'
     echo '# Links wexaimgr again from the objects beside this script, statically,'
     echo '# with the C library, C++ library and libtinfo the compiler finds, or'
-    echo '# those that LDFLAGS names (-L folder), into ./wexaimgr.'
+    echo '# those that LDFLAGS names (-L folder), into ./wexaimgr; CXX names another'
+    echo '# compiler (aarch64-linux-gnu-g++ to link the ARM program elsewhere).'
     echo 'set -e'
     echo 'cd "$(dirname "$0")"'
     echo "\${CXX:-g++} -static-pie \$LDFLAGS -o wexaimgr ${objects[*]} -l:libtinfo.a"
@@ -211,17 +240,33 @@ linux_licences() { # folder
   chmod 0755 "$relink/relink.sh"
 }
 
-make_linux() {
-  local name=wexaimgr-$version-linux-x86_64
+make_deb() {
+  make_deb_for amd64 "$debian_program"
+}
+
+make_deb_arm64() {
+  make_deb_for arm64 "$debian_arm64_program"
+}
+
+make_linux_for() { # machine program build-folder compiler
+  local name=wexaimgr-$version-linux-$1
   local stage=$build/linux-tar
   rm -rf "$stage" && mkdir -p "$stage/$name"
-  cp "$linux_program" "$source_dir/man/wexaimgr.1" "$source_dir/examples/SPOT.PET" \
+  cp "$2" "$source_dir/man/wexaimgr.1" "$source_dir/examples/SPOT.PET" \
     "$source_dir/LICENSE" "$stage/$name/"
   sed "s/@VERSION@/$version/g" "$source_dir/packaging/linux/README.TXT" > "$stage/$name/README.TXT"
-  linux_licences "$stage/$name"
+  linux_licences "$stage/$name" "$3" "$4"
   settle "$stage"
   tar -C "$stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \
     --numeric-owner --format=gnu -cf - "$name" | gzip -9n > "$out/$name.tar.gz"
+}
+
+make_linux() {
+  make_linux_for x86_64 "$linux_program" "$build/linux" "${CXX:-g++}"
+}
+
+make_linux_aarch64() {
+  make_linux_for aarch64 "$linux_aarch64_program" "$build/linux-aarch64" aarch64-linux-gnu-g++
 }
 
 make_windows() {

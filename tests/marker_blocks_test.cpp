@@ -566,8 +566,14 @@ TEST(BlockKernels, TheBuildHoldsItsKernelsBestFirst) {
   EXPECT_EQ(names, "avx2 sse2 portable memchr ");
 #elif defined(WEXAIMGR_X86_BLOCKS)
   EXPECT_EQ(names, "sse2 portable memchr ");
+#elif defined(WEXAIMGR_NEON_BLOCKS)
+  EXPECT_EQ(names, "neon portable memchr ");
+#elif defined(WEXAIMGR_WASM_BLOCKS)
+  EXPECT_EQ(names, "wasm-simd portable memchr ");
 #elif defined(WEXAIMGR_MEMCHR_BLOCKS)
   EXPECT_EQ(names, "memchr portable ");
+#else
+  EXPECT_EQ(names, "portable memchr ");
 #endif
   // What tools/mutants.py reads to know which kernels this processor runs.
   std::string runs;

@@ -21,6 +21,12 @@ const BlockKernel blockKernels[] = {
 #ifdef WEXAIMGR_X86_BLOCKS
     {"sse2", hasSse2, scanSse2Blocks},
 #endif
+#ifdef WEXAIMGR_NEON_BLOCKS
+    {"neon", 0, scanNeonBlocks},
+#endif
+#ifdef WEXAIMGR_WASM_BLOCKS
+    {"wasm-simd", 0, scanWasmBlocks},
+#endif
     {"portable", 0, scanPortableBlocks},
 #ifndef WEXAIMGR_MEMCHR_BLOCKS
     {"memchr", 0, scanMemchrBlocks},

@@ -6,7 +6,8 @@
 //
 // 64 bytes (a block) at a time: one algorithm over the primitives each
 // kernel supplies (marker_blocks.cpp: plain C++; marker_blocks_x86.cpp:
-// SSE2, AVX2, AVX-512). A mask holds one bit per byte of a block.
+// SSE2, AVX2, AVX-512; marker_blocks_neon.cpp: 64-bit ARM;
+// marker_blocks_wasm.cpp: WebAssembly SIMD). A mask holds one bit per byte of a block.
 //
 // Where attempts start. An attempt open at j started at a 136 with a prefix
 // of the marker ending at j - 1 (a link: 136, 136 53 or 136 53 0); the
@@ -43,6 +44,13 @@
 #endif
 #endif
 #endif
+#if !defined(WEXAIMGR_MEMCHR_BLOCKS) && !defined(WEXAIMGR_PORTABLE_BLOCKS)
+#if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define WEXAIMGR_NEON_BLOCKS 1
+#elif defined(__wasm_simd128__)
+#define WEXAIMGR_WASM_BLOCKS 1
+#endif
+#endif
 
 struct MarkerBlocksEnd {
   bool found;    // a whole marker lies in the bytes
@@ -65,6 +73,12 @@ MarkerBlocksEnd scanAvx2Blocks(const uint8_t* bytes, size_t count);
 #endif
 #ifdef WEXAIMGR_AVX512_BLOCKS
 MarkerBlocksEnd scanAvx512Blocks(const uint8_t* bytes, size_t count);
+#endif
+#ifdef WEXAIMGR_NEON_BLOCKS
+MarkerBlocksEnd scanNeonBlocks(const uint8_t* bytes, size_t count);
+#endif
+#ifdef WEXAIMGR_WASM_BLOCKS
+MarkerBlocksEnd scanWasmBlocks(const uint8_t* bytes, size_t count);
 #endif
 
 namespace blockscan {

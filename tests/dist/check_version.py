@@ -12,8 +12,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-PACKAGES = ("wexaimgr_{v}_amd64.deb", "wexaimgr-{v}-linux-x86_64.tar.gz",
-            "wexaimgr-{v}-windows-x86_64.zip", "wexaimgr-{v}-dos.zip", "wexaimgr-{v}-web.zip")
+PACKAGES = ("wexaimgr_{v}_amd64.deb", "wexaimgr_{v}_arm64.deb", "wexaimgr-{v}-linux-x86_64.tar.gz",
+            "wexaimgr-{v}-linux-aarch64.tar.gz", "wexaimgr-{v}-windows-x86_64.zip",
+            "wexaimgr-{v}-dos.zip", "wexaimgr-{v}-web.zip")
 PACKAGE_NAME = re.compile(r"wexaimgr[-_](\d+(?:\.\d+)+)[-_]")
 PACKAGE_TEXTS = ("packaging/windows/README.TXT", "packaging/dos/README.TXT",
                  "packaging/dos/WEXAIMGR.LSM")

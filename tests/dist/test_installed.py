@@ -5,9 +5,10 @@ byte for byte (make dist-check).
 
 - the Debian package: lintian, then dpkg -i into a throwaway copy of this
   system (an overlay of / in a mount namespace, entered with chroot), run
-  there, and removed again;
+  there, and removed again; the arm64 package: lintian;
 - the Linux tarball: unpacked and run, and run once more alone in an empty
-  root, which only a static program can;
+  root, which only a static program can; the aarch64 tarball: unpacked and
+  run under qemu-aarch64 (Debian's qemu-user), its program static;
 - the Windows zip: unpacked and run under Wine in a prefix of its own, from
   cmd's folder and as a file dropped on it;
 - the DOS zip: its names and texts as DOS wants them, unpacked onto a DOSBox
@@ -105,10 +106,25 @@ class Scratch(unittest.TestCase):
 
 class DebianPackage(Scratch):
     def test_lintian_finds_no_error_and_no_warning(self):
-        done = run(["lintian", "--pedantic", package("wexaimgr_{version}_amd64.deb")])
-        found = [line for line in done.stdout.decode().splitlines()
-                 if re.match(r"^[EW]: ", line)]
-        self.assertEqual(found, [], done.stdout.decode())
+        for architecture in ("amd64", "arm64"):
+            with self.subTest(architecture=architecture):
+                done = run(["lintian", "--pedantic",
+                            package("wexaimgr_{version}_" + architecture + ".deb")])
+                found = [line for line in done.stdout.decode().splitlines()
+                         if re.match(r"^[EW]: ", line)]
+                self.assertEqual(found, [], done.stdout.decode())
+
+    def test_arm64_package_holds_an_arm64_program(self):
+        deb = package("wexaimgr_{version}_arm64.deb")
+        fields = run(["dpkg-deb", "--field", deb, "Architecture", "Depends"]).stdout.decode()
+        self.assertIn("Architecture: arm64", fields)
+        self.assertIn("libc6", fields)
+        unpacked = self.folder("arm64")
+        subprocess.run(["dpkg-deb", "-x", deb, unpacked], check=True, timeout=TIMEOUT)
+        with open(os.path.join(unpacked, "usr", "bin", "wexaimgr"), "rb") as f:
+            header = f.read(20)
+        self.assertEqual(header[:4], b"\x7fELF")
+        self.assertEqual(int.from_bytes(header[18:20], "little"), 183)  # EM_AARCH64
 
     def test_installed_by_dpkg_runs_and_is_removed(self):
         deb = package("wexaimgr_{version}_amd64.deb")
@@ -154,9 +170,14 @@ echo "== removed"; in_root sh -c 'test ! -e /usr/bin/wexaimgr && echo gone'
 class LinuxTarball(Scratch):
     LIBRARIES = ("glibc", "libstdc++", "libgcc", "libtinfo")
     LICENCES = ("glibc.copyright", "gcc.copyright", "ncurses.copyright", "LGPL-2.1", "GPL-3")
+    # The machine, how its programs run here, and the compiler that links
+    # the relink kit for it.
+    machine = "x86_64"
+    runner = []
+    compiler = "g++"
 
     def unpack(self):
-        name = f"wexaimgr-{VERSION}-linux-x86_64"
+        name = f"wexaimgr-{VERSION}-linux-{self.machine}"
         with tarfile.open(package(name + ".tar.gz")) as tar:
             members = tar.getmembers()
             names = sorted(m.name for m in members)
@@ -180,7 +201,7 @@ class LinuxTarball(Scratch):
         folder = self.unpack()
         work = self.folder("work")
         shutil.copy(os.path.join(folder, "SPOT.PET"), work)
-        done = run([os.path.join(folder, "wexaimgr"), "SPOT.PET"], cwd=work)
+        done = run(self.runner + [os.path.join(folder, "wexaimgr"), "SPOT.PET"], cwd=work)
         self.assertEqual(done.returncode, 0, done.stdout)
         self.assertHostPictures(work)
         with open(os.path.join(folder, "README.TXT")) as f:
@@ -203,11 +224,12 @@ class LinuxTarball(Scratch):
 
     def test_the_objects_link_again_into_a_program_that_runs(self):
         folder = self.unpack()
-        done = run(["sh", os.path.join(folder, "relink", "relink.sh")])
+        done = run(["sh", os.path.join(folder, "relink", "relink.sh")],
+                   env=dict(os.environ, CXX=self.compiler))
         self.assertEqual(done.returncode, 0, done.stdout)
         work = self.folder("work")
         shutil.copy(SAMPLE, work)
-        done = run([os.path.join(folder, "relink", "wexaimgr"), "SPOT.PET"], cwd=work)
+        done = run(self.runner + [os.path.join(folder, "relink", "wexaimgr"), "SPOT.PET"], cwd=work)
         self.assertEqual(done.returncode, 0, done.stdout)
         self.assertHostPictures(work)
 
@@ -221,6 +243,22 @@ class LinuxTarball(Scratch):
         done = run(["chroot", root, "/wexaimgr", "SPOT.PET"], env={"PATH": os.environ["PATH"], "TERM": "dumb"})
         self.assertEqual(done.returncode, 0, done.stdout)
         self.assertHostPictures(root)
+
+
+@unittest.skipUnless(shutil.which("qemu-aarch64"), "no qemu-aarch64 (Debian's qemu-user)")
+class Aarch64Tarball(LinuxTarball):
+    machine = "aarch64"
+    runner = ["qemu-aarch64"]
+    compiler = "aarch64-linux-gnu-g++"
+
+    def test_program_needs_no_library(self):
+        # The emulator needs libraries of its own in an empty root: the
+        # program's headers say it asks for none, no loader and no library.
+        program = os.path.join(self.unpack(), "wexaimgr")
+        headers = run(["readelf", "-h", "-l", "-d", program]).stdout.decode()
+        self.assertIn("AArch64", headers)
+        self.assertNotIn("INTERP", headers)
+        self.assertNotIn("(NEEDED)", headers)
 
 
 class WindowsZip(Scratch):

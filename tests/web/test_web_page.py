@@ -174,6 +174,26 @@ class PageTest(unittest.TestCase):
     def test_tail_from_a_local_file(self):
         self.run_sample_with_tail("file://" + web_support.PAGE, touch=True)
 
+    def program_chosen(self):
+        return self.browser.driver.find_element(
+            page_browser.By.TAG_NAME, "body").get_attribute("data-program")
+
+    def test_the_portable_program_where_webassembly_has_no_simd(self):
+        # Chromium has WebAssembly SIMD: the page runs the program built
+        # with it. A browser whose WebAssembly refuses the page's SIMD probe
+        # gets the portable program, with the same screens and pictures.
+        self.browser.open(self.server.url)
+        self.assertEqual(self.program_chosen(), "simd")
+        driver = self.browser.driver
+        added = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "WebAssembly.validate = function() { return false; };"})
+        try:
+            self.run_sample_with_tail(self.server.url)
+            self.assertEqual(self.program_chosen(), "portable")
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": added["identifier"]})
+
     def test_name_typed_on_the_screen(self):
         host = HostScreen([], PROMPT.rstrip())
         try:

@@ -1,7 +1,8 @@
 # The page, index.html (one file holding everything it needs), for the web
 # target (cmake/emscripten.cmake), and beside it wexaimgr.js, the program as
-# an Emscripten module, which the page's worker runs and the tests run under
-# node.
+# an Emscripten module with WebAssembly SIMD, which the page's worker runs
+# and the tests run under node, and wexaimgr-portable.js, the same without
+# SIMD, which the page runs where the browser has none.
 
 # The platform layer's sources, its own and the helpers it shares with other
 # targets, relative to src/platform/ and in the order of their paths.
@@ -35,7 +36,7 @@ function(wexaimgr_web_module target name)
   # for a key hands the worker back to its event loop; WORKERFS, which reads
   # a chosen File by slices, never whole; the rule that places the chosen
   # files (chosen_files.js), which the worker and the tests' driver share.
-  target_link_options(${target} PRIVATE
+  target_link_options(${target} PRIVATE ${arg_FLAGS}
     -sMODULARIZE=1 -sEXPORT_NAME=createWexaimgr
     -sSINGLE_FILE=1 -sENVIRONMENT=worker,node
     -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384
@@ -50,18 +51,21 @@ function(wexaimgr_web_module target name)
   target_link_libraries(${target} PRIVATE ${${target}_core_LIBRARIES})
 endfunction()
 
-wexaimgr_web_module(wexaimgr_module wexaimgr)
+wexaimgr_web_module(wexaimgr_module wexaimgr FLAGS -msimd128)
+wexaimgr_web_module(wexaimgr_module_portable wexaimgr-portable)
 
 # The page: its HTML with the styles, the page's script, and the worker's
-# script (the worker's own code and the module) put inside it.
+# script (the worker's own code and a module) put inside it twice, once
+# with each module.
 set(WEXAIMGR_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/page)
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${WEXAIMGR_PAGE_DIR}
           -DMODULE=$<TARGET_FILE:wexaimgr_module>
+          -DPORTABLE_MODULE=$<TARGET_FILE:wexaimgr_module_portable>
           -DOUTPUT=${PROJECT_BINARY_DIR}/index.html
           -P ${CMAKE_CURRENT_LIST_DIR}/inline_page.cmake
-  DEPENDS wexaimgr_module ${CMAKE_CURRENT_LIST_DIR}/inline_page.cmake
+  DEPENDS wexaimgr_module wexaimgr_module_portable ${CMAKE_CURRENT_LIST_DIR}/inline_page.cmake
           ${WEXAIMGR_PAGE_DIR}/index.html ${WEXAIMGR_PAGE_DIR}/page.css
           ${WEXAIMGR_PAGE_DIR}/page.js ${WEXAIMGR_PAGE_DIR}/worker.js
   VERBATIM)

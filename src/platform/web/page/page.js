@@ -61,7 +61,16 @@
   const status = document.getElementById('status');
   const statusWords = document.getElementById('status-words');
   const pictures = document.getElementById('pictures');
-  const programSource = document.getElementById('program').textContent;
+  // The program with WebAssembly SIMD where the browser validates a
+  // module that uses it (i8x16.splat, i8x16.popcnt), else the portable one.
+  const simdProbe = new Uint8Array([
+    0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253,
+    15, 253, 98, 11
+  ]);
+  const hasSimd = typeof WebAssembly === 'object' && WebAssembly.validate(simdProbe);
+  const programSource =
+      document.getElementById(hasSimd ? 'program' : 'portable-program').textContent;
+  document.body.dataset.program = hasSimd ? 'simd' : 'portable';
 
   let programUrl = null;
   let worker = null;

@@ -1,0 +1,61 @@
+// The block scan's WebAssembly SIMD kernel, for the page built with
+// -msimd128: the primitives of marker_blocks.h over 16-byte vectors, and
+// two blocks to a group, one in each 64-bit lane. A browser without SIMD
+// gets the page's portable build.
+#include "extract/marker_blocks.h"
+
+#ifdef WEXAIMGR_WASM_BLOCKS
+
+#include <wasm_simd128.h>
+
+namespace {
+
+using namespace blockscan;
+
+// A group's lanes, unsigned for the shifts.
+typedef uint64_t Words2 __attribute__((vector_size(16)));
+
+struct WasmKernel {
+  using Bytes = Bits<v128_t>;
+  static Bytes load(const uint8_t* b) { return {wasm_v128_load(b)}; }
+  static Bytes equal(Bytes x, uint8_t value) {
+    return {wasm_i8x16_eq(x.v, wasm_i8x16_splat(int8_t(value)))};
+  }
+  static unsigned bitsOf(Bytes x) { return unsigned(wasm_i8x16_bitmask(x.v)); }
+  static bool isZero(Bytes x) { return !wasm_v128_any_true(x.v); }
+  static uint64_t blockMask(const uint8_t* b, uint8_t v) { return bytesMask<WasmKernel>(b, v); }
+  static constexpr size_t stretch = 2 * blockLength;
+  static unsigned plainBits(const uint8_t* b) { return plainBitsOf<WasmKernel>(b); }
+  struct Lanes {
+    using Vector = Bits<Words2>;
+    static constexpr unsigned lanes = 2;
+    static v128_t raw(Vector a) { return v128_t(a.v); }
+    static Vector fromBefore(Vector a, uint64_t last) {
+      return {Words2(wasm_i64x2_shuffle(wasm_i64x2_splat(int64_t(last)), raw(a), 0, 2))};
+    }
+    static Vector fromAfter(Vector a) {
+      return {Words2(wasm_i64x2_shuffle(raw(a), wasm_i64x2_splat(0), 1, 2))};
+    }
+    static Vector runningParity(Vector a) { return prefixXor(a); }
+    static unsigned highBits(Vector a) { return unsigned(wasm_i64x2_bitmask(raw(a))); }
+    static unsigned nonzeroLanes(Vector a) {
+      return ~unsigned(wasm_i64x2_bitmask(wasm_i64x2_eq(raw(a), wasm_i64x2_splat(0)))) & 3;
+    }
+    static Vector lanesOf(unsigned bits) {
+      return {Words2{0 - uint64_t(bits & 1), 0 - uint64_t(bits >> 1 & 1)}};
+    }
+    static uint64_t lastLane(Vector a) { return a.v[1]; }
+  };
+  [[gnu::noinline]] static DenseEnd groups(const uint8_t* bytes, size_t count, size_t base,
+                                           size_t skipped) {
+    return denseGroups<WasmKernel, Lanes>(bytes, count, base, skipped);
+  }
+};
+
+}  // namespace
+
+MarkerBlocksEnd scanWasmBlocks(const uint8_t* bytes, size_t count) {
+  return scanWith<WasmKernel>(bytes, count);
+}
+
+#endif
