@@ -4,7 +4,9 @@
 # (nochain), so that the exec log has one line for each instruction run.
 # A run without the scan is taken from a run with one scan of 256 KiB.
 #
-#   bench/count_instructions.sh DIR   DIR: a build of tests/cross_scan for aarch64
+#   bench/count_instructions.sh DIR   DIR: tests/cross_scan of the project built for
+#     aarch64 with WEXAIMGR_SCAN_TESTS_ONLY (make test leaves one in
+#     build/tests/aarch64/cross_scan/tests/cross_scan)
 set -euo pipefail
 dir=${1:?usage: count_instructions.sh BUILD_DIR}
 count() { # program shape scans

@@ -534,9 +534,10 @@ const ChoiceCase choiceCases[] = {
 };
 
 // The case's best kernel, or where the build lacks it the next it holds;
-// the build that stands for the DOS program takes memchr.
+// a build whose first kernel needs nothing of the processor (the one that
+// stands for the DOS program, NEON, WebAssembly SIMD) always takes that.
 std::string expectedKernel(const char* best) {
-  if (std::string(blockKernels[0].name) == "memchr") return "memchr";
+  if (blockKernels[0].needs == 0) return blockKernels[0].name;
   const std::string order[] = {"avx512", "avx2", "sse2", "portable"};
   auto built = [](const std::string& name) {
     for (unsigned i = 0; i < blockKernelCount; ++i)
@@ -569,7 +570,7 @@ TEST(BlockKernels, TheBuildHoldsItsKernelsBestFirst) {
 #elif defined(WEXAIMGR_NEON_BLOCKS)
   EXPECT_EQ(names, "neon portable memchr ");
 #elif defined(WEXAIMGR_WASM_BLOCKS)
-  EXPECT_EQ(names, "wasm-simd portable memchr ");
+  EXPECT_EQ(names, "wasm portable memchr ");
 #elif defined(WEXAIMGR_MEMCHR_BLOCKS)
   EXPECT_EQ(names, "memchr portable ");
 #else

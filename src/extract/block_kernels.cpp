@@ -25,7 +25,7 @@ const BlockKernel blockKernels[] = {
     {"neon", 0, scanNeonBlocks},
 #endif
 #ifdef WEXAIMGR_WASM_BLOCKS
-    {"wasm-simd", 0, scanWasmBlocks},
+    {"wasm", 0, scanWasmBlocks},
 #endif
     {"portable", 0, scanPortableBlocks},
 #ifndef WEXAIMGR_MEMCHR_BLOCKS

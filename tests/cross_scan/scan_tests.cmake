@@ -1,11 +1,13 @@
 # The tests of a build of tests/cross_scan, run through a command (the
 # emulator or node): the scan's own cases, the fast path's, and its
-# full-disk sweep in four shards (the slowest, run side by side). A gtest
+# full-disk sweep in four shards (the slowest, run side by side). The cases
+# of each kernel run for the target's own kernel alone: the portable and
+# memchr kernels are the host's code, which the host's tests cover. A gtest
 # filter that matches nothing passes too, so each must show its tests run.
-function(wexaimgr_cross_scan_tests prefix program)
+function(wexaimgr_cross_scan_tests prefix program kernel)
   set(run ${ARGN} ${program})
-  add_test(NAME ${prefix}_scan COMMAND ${run} --gtest_filter=MarkerBlocks.*)
-  add_test(NAME ${prefix}_fast_path COMMAND ${run} --gtest_filter=FastPath*)
+  add_test(NAME ${prefix}_scan COMMAND ${run} --gtest_filter=MarkerBlocksModel.*:BlockKernels.*:Kernel/MarkerBlocks.*/${kernel})
+  add_test(NAME ${prefix}_fast_path COMMAND ${run} --gtest_filter=Kernel/FastPath*/${kernel})
   set(tests ${prefix}_scan ${prefix}_fast_path)
   foreach(shard 0 1 2 3)
     add_test(NAME ${prefix}_full_disk_${shard}
