@@ -10,6 +10,7 @@ set(WEXAIMGR_POSIX_SOURCES
   shared/glyphs/cp437.cpp
   shared/names/dos_paths.cpp
   shared/names/short_names.cpp
+  shared/names/slash_paths.cpp
   posix/files/abrupt_end.cpp
   posix/keys/clock.cpp
   posix/text/glyph_charset.cpp

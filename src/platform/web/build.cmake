@@ -11,6 +11,7 @@ set(WEXAIMGR_WEB_SOURCES
   shared/glyphs/cp437.cpp
   shared/names/dos_paths.cpp
   shared/names/short_names.cpp
+  shared/names/slash_paths.cpp
   shared/stand_ins/dos_stand_ins.cpp
   web/page_bridge.cpp
   web/web_files.cpp

@@ -57,27 +57,11 @@ bool dosNameOf(std::string_view fileSystemName, std::string& dosName) {
 
 namespace platform::names {
 
-// Drive C: alone: its root is the page's file system's, its current folder
-// the program's working folder.
-bool startFolder(char drive, bool fromRoot, std::string& folder, uint32_t& error) {
-  error = 0;
-  if (drive != 0 && drive != 'C') return false;
-  folder.assign(1, fromRoot ? '/' : '.');
-  return true;
-}
-
 void spellParts(std::vector<PathPart>& parts, bool) {
   for (PathPart& part : parts) {
     part.host = platform::web::fileSystemName(part.text);
     part.spelled = true;
   }
-}
-
-std::string joinPath(const std::string& folder, std::string_view hostName) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path.append(hostName);
-  return path;
 }
 
 EntryKind statEntry(const std::string& path, uint32_t&) {

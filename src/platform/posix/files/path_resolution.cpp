@@ -66,15 +66,6 @@ bool dosWorkingDirectory(std::string& directory) {
 
 namespace platform::names {
 
-// Drive C: alone: its root is the host's, its current folder the working
-// directory.
-bool startFolder(char drive, bool fromRoot, std::string& folder, uint32_t& error) {
-  error = 0;
-  if (drive != 0 && drive != 'C') return false;
-  folder.assign(1, fromRoot ? '/' : '.');
-  return true;
-}
-
 void spellParts(std::vector<PathPart>& parts, bool wholePath) {
   bool printable = true;
   for (PathPart& part : parts) {
@@ -92,13 +83,6 @@ void spellParts(std::vector<PathPart>& parts, bool wholePath) {
     parts[i].host = working[i];
     parts[i].spelled = true;
   }
-}
-
-std::string joinPath(const std::string& folder, std::string_view hostName) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path.append(hostName);
-  return path;
 }
 
 EntryKind statEntry(const std::string& path, uint32_t& error) {
