@@ -53,6 +53,13 @@ umask 022
 if [ -n "$(git -C "$source_dir" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
   echo "make_dist: note: the tree has uncommitted changes; the packages hold them" >&2
 fi
+# The commit the packages are made from, taken with SOURCE_DATE_EPOCH at the
+# start ("+" for uncommitted changes), so that a commit made while they are
+# built is not taken for theirs.
+dist_commit=$({
+  git -C "$source_dir" rev-parse HEAD 2>/dev/null || echo unknown
+  [ -z "$(git -C "$source_dir" status --porcelain --untracked-files=no 2>/dev/null)" ] || echo +
+} | paste -sd '')
 
 # Paths of the source and build folders never reach a program.
 map_flags="-ffile-prefix-map=$source_dir/=./"
@@ -311,11 +318,7 @@ for package in "${packages[@]}"; do
 done
 (cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\n' | sort |
   xargs sha256sum > SHA256SUMS)
-# The commit dist/ was made from, with "+" for uncommitted changes: the
-# reproducibility check compares dist/ only with builds of that commit.
-{
-  git -C "$source_dir" rev-parse HEAD 2>/dev/null || echo unknown
-  [ -z "$(git -C "$source_dir" status --porcelain --untracked-files=no 2>/dev/null)" ] || echo +
-} | paste -sd '' > "$build/dist-commit"
+# The reproducibility check compares dist/ only with builds of that commit.
+echo "$dist_commit" > "$build/dist-commit"
 echo "make_dist: dist/ holds, for version $version (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH):"
 (cd "$out" && cat SHA256SUMS)
