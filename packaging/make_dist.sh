@@ -261,7 +261,10 @@ make_linux_for() { # machine program build-folder compiler
   rm -rf "$stage" && mkdir -p "$stage/$name"
   cp "$2" "$source_dir/man/wexaimgr.1" "$source_dir/examples/SPOT.PET" \
     "$source_dir/LICENSE" "$stage/$name/"
-  sed "s/@VERSION@/$version/g" "$source_dir/packaging/linux/README.TXT" > "$stage/$name/README.TXT"
+  local machine_name=x86-64
+  [ "$1" = aarch64 ] && machine_name="64-bit ARM"
+  sed "s/@VERSION@/$version/g; s/@MACHINE@/$1/g; s/@MACHINE_NAME@/$machine_name/g" \
+    "$source_dir/packaging/linux/README.TXT" > "$stage/$name/README.TXT"
   linux_licences "$stage/$name" "$3" "$4"
   settle "$stage"
   tar -C "$stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \

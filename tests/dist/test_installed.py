@@ -208,6 +208,8 @@ class LinuxTarball(Scratch):
             readme = f.read()
         self.assertIn(f"Version {VERSION}\n", readme)
         self.assertIn("./wexaimgr SPOT.PET", readme)
+        self.assertIn(f"-linux-{self.machine}\n", readme)
+        self.assertNotIn("@", readme)
 
     def test_every_library_linked_in_is_named_with_its_licence(self):
         folder = self.unpack()
