@@ -259,8 +259,11 @@ class Browser:
                                     {"behavior": "allow", "downloadPath": folder})
         links = self.driver.find_elements(By.CSS_SELECTOR, "#pictures a[download]")
         names = [link.get_attribute("download") for link in links]
+        # Clicked by script: the page scrolls its outcome into view a moment
+        # after the pictures decode, and a pointer's click aimed at a link
+        # while the page moves can land beside it.
         for link in links:
-            link.click()
+            self.driver.execute_script("arguments[0].click();", link)
 
         def done():
             present = os.listdir(folder)
