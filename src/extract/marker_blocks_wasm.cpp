@@ -26,6 +26,30 @@ struct WasmKernel {
   static uint64_t blockMask(const uint8_t* b, uint8_t v) { return bytesMask<WasmKernel>(b, v); }
   static constexpr size_t stretch = 2 * blockLength;
   static unsigned plainBits(const uint8_t* b) { return plainBitsOf<WasmKernel>(b); }
+  // The first 136 from bytes[from] on, count when none: Emscripten's memchr
+  // goes a byte at a time, this 64 bytes to a test.
+  static size_t find136(const uint8_t* bytes, size_t from, size_t count) {
+    size_t at = from;
+    for (; at < count && count - at >= blockLength; at += blockLength) {
+      v128_t m0 = equal(load(bytes + at), markerLead).v,
+             m1 = equal(load(bytes + at + 16), markerLead).v,
+             m2 = equal(load(bytes + at + 32), markerLead).v,
+             m3 = equal(load(bytes + at + 48), markerLead).v;
+      if (wasm_v128_any_true(wasm_v128_or(wasm_v128_or(m0, m1), wasm_v128_or(m2, m3)))) {
+        uint64_t mask = uint64_t(wasm_i8x16_bitmask(m0)) | uint64_t(wasm_i8x16_bitmask(m1)) << 16 |
+                        uint64_t(wasm_i8x16_bitmask(m2)) << 32 |
+                        uint64_t(wasm_i8x16_bitmask(m3)) << 48;
+        return at + unsigned(__builtin_ctzll(mask));
+      }
+    }
+    for (; at < count && count - at >= 16; at += 16) {
+      unsigned mask = bitsOf(equal(load(bytes + at), markerLead));
+      if (mask != 0) return at + unsigned(__builtin_ctz(mask));
+    }
+    while (at < count && bytes[at] != markerLead)
+      ++at;
+    return at < count ? at : count;
+  }
   struct Lanes {
     using Vector = Bits<Words2>;
     static constexpr unsigned lanes = 2;
