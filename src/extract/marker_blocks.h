@@ -21,7 +21,8 @@
 // the chain open at a block's end reaches into the next as one bit. Where
 // no 136 is followed by 136 or 53, each attempt fails on the byte after its
 // 136: such stretches go to the kernel's plain test, the bytes before a 136
-// to memchr, a block with a 136 or two attempt by attempt.
+// to memchr (or the kernel's own search), a block with a 136 or two attempt
+// by attempt.
 #pragma once
 
 #include <cstddef>
@@ -382,19 +383,28 @@ inline bool attemptFails(const uint8_t* bytes, size_t count, size_t at, size_t& 
   return false;
 }
 
-// Where the first 136 from bytes[from] on lies; count when none does.
+// Where the first 136 from bytes[from] on lies; count when none does: by
+// kernel K's find136 where it has one (where the library's memchr is slow),
+// else by memchr.
+struct MemchrSearch {};
+template <typename K = MemchrSearch>
 inline size_t next136(const uint8_t* bytes, size_t from, size_t count) {
-  const void* found =
-      from < count ? __builtin_memchr(bytes + from, markerLead, count - from) : nullptr;
-  return found == nullptr ? count : size_t(static_cast<const uint8_t*>(found) - bytes);
+  if constexpr (requires { K::find136(bytes, from, count); }) {
+    return K::find136(bytes, from, count);
+  } else {
+    const void* found =
+        from < count ? __builtin_memchr(bytes + from, markerLead, count - from) : nullptr;
+    return found == nullptr ? count : size_t(static_cast<const uint8_t*>(found) - bytes);
+  }
 }
 
 // The attempts from start to count, one by one, each from the next 136.
+template <typename K = MemchrSearch>
 inline MarkerBlocksEnd attemptsOneByOne(const uint8_t* bytes, size_t count, size_t start) {
   MarkerBlocksEnd end = {false, count};
   while (start < count) {
     size_t at = start;
-    if (bytes[at] != markerLead) at = next136(bytes, at, count);  // runs of 136s need no call
+    if (bytes[at] != markerLead) at = next136<K>(bytes, at, count);  // runs of 136s need no call
     if (at == count) break;
     if (!attemptFails(bytes, count, at, start, end)) break;
   }
@@ -414,15 +424,15 @@ inline bool attemptsFrom136s(const uint8_t* bytes, size_t count, size_t base, ui
   return true;
 }
 
-// The scan, over kernel K's blockMask, plainBits, stretch, Bytes, Lanes and
-// (more than one lane) groups: denseGroups in a function of its own, which
-// GCC builds faster than within the scan.
+// The scan, over kernel K's blockMask, plainBits, stretch, Bytes, Lanes,
+// (more than one lane) groups and (where it has one) find136: denseGroups
+// in a function of its own, which GCC builds faster than within the scan.
 template <typename K>
 [[gnu::always_inline]] inline MarkerBlocksEnd scanWith(const uint8_t* bytes, size_t count) {
   MarkerBlocksEnd end = {false, count};
-  size_t start = next136(bytes, 0, count);  // where the next attempt starts
-  unsigned withoutA136 = 0;                 // plain stretches in a row that held no 136
-  size_t stretchFailedBefore = 0;           // the blocks of a failed stretch go one by one
+  size_t start = next136<K>(bytes, 0, count);  // where the next attempt starts
+  unsigned withoutA136 = 0;                    // plain stretches in a row that held no 136
+  size_t stretchFailedBefore = 0;              // the blocks of a failed stretch go one by one
   for (size_t base = start;; base += blockLength) {
     // An attempt still open at the end of the block before.
     if (start < base && !attemptFails(bytes, count, start, start, end)) return end;
@@ -433,7 +443,7 @@ template <typename K>
       for (;;) {
         if (withoutA136 * K::stretch >= 2048) {
           withoutA136 = 0;
-          base = next136(bytes, base, count);
+          base = next136<K>(bytes, base, count);
           if (base == count) return end;
         }
         if (count - base <= K::stretch) break;
@@ -448,7 +458,7 @@ template <typename K>
       start = base;
     }
     // The last bytes, short of a block, attempt by attempt.
-    if (count - base < blockLength) return attemptsOneByOne(bytes, count, start);
+    if (count - base < blockLength) return attemptsOneByOne<K>(bytes, count, start);
     size_t skipped = start - base;  // 0 to 3: bytes of the attempt made above
     uint64_t e136 = K::blockMask(bytes + base, markerLead) & (allBits << skipped);
     uint64_t e53 = K::blockMask(bytes + base, markerSecond);
