@@ -23,6 +23,10 @@ namespace {
 using namespace platform;
 using namespace platform::fd_files;
 
+bool sameIdentity(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // An open that a signal interrupted (one that waits for a FIFO's other
 // end) is made again.
 int openAgainAfterSignals(const char* path, int flags, mode_t mode) {
@@ -72,7 +76,7 @@ bool upgradeForWriting(int fd) {
   struct stat now;
   off_t at = systemCalls.lseek(fd, 0, SEEK_CUR);
   bool same = systemCalls.fstat(fd, &was) == 0 && systemCalls.fstat(again, &now) == 0 &&
-              was.st_dev == now.st_dev && was.st_ino == now.st_ino;
+              sameIdentity(was, now);
   bool moved =
       same && at >= 0 && dup2(again, fd) == fd && systemCalls.lseek(fd, at, SEEK_SET) == at;
   systemCalls.close(again);
@@ -217,7 +221,7 @@ bool sameFile(uint16_t handle, const char* path) {
   struct stat named;
   if (systemCalls.fstat(handle, &open) != 0 || systemCalls.stat(resolved.path.c_str(), &named) != 0)
     return false;
-  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+  return sameIdentity(open, named);
 }
 
 bool sameOpenFile(uint16_t handle, uint16_t other) {
@@ -225,7 +229,7 @@ bool sameOpenFile(uint16_t handle, uint16_t other) {
   struct stat second;
   if (systemCalls.fstat(handle, &first) != 0 || systemCalls.fstat(other, &second) != 0)
     return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return sameIdentity(first, second);
 }
 
 Result openFile(const char* path, uint8_t access, OpenIntent intent) {

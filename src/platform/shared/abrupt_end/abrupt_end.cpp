@@ -22,14 +22,17 @@ std::atomic<bool> untouched[markCapacity] = {};
 // handle begins, before that write: from then on the file holds a prefix of
 // what the run writes, whatever ends the process (a kill, a power loss, as
 // far as the file system keeps the order of a cut and a write).
-// False when the file's length cannot be read or the cut fails: the file
-// is left untouched, and its first write must not be made.
+// A write at the file pointer gives atPointer. False when the file's
+// length cannot be read or the cut fails: the file is left untouched, and
+// its first write must not be made.
+constexpr int64_t atPointer = -1;
 bool cutIfUntouched(int mark, uint16_t handle, int64_t at) {
   if (!untouched[mark].exchange(false)) return true;
   int64_t pointer = 0;
   int64_t length = 0;
-  bool cut = platform::abrupt_end::pointerAndLength(handle, pointer, length) &&
-             (at >= length || platform::abrupt_end::cutTo(handle, at));
+  bool known = platform::abrupt_end::pointerAndLength(handle, pointer, length);
+  if (at == atPointer) at = pointer;
+  bool cut = known && (at >= length || platform::abrupt_end::cutTo(handle, at));
   if (!cut) untouched[mark].store(true);
   return cut;
 }
@@ -55,10 +58,7 @@ void forgetCut(uint16_t handle) {
 bool cutBeforeWrite(uint16_t handle) {
   int mark = markOf(handle);
   if (mark < 0 || !untouched[mark].load()) return true;
-  int64_t pointer = 0;
-  int64_t length = 0;
-  if (!pointerAndLength(handle, pointer, length)) return false;
-  return cutIfUntouched(mark, handle, pointer);
+  return cutIfUntouched(mark, handle, atPointer);
 }
 
 void settleFiles() {
