@@ -337,6 +337,64 @@ Bytes leadIn(LeadIn kind, size_t length) {
   return bytes;
 }
 
+// Whole markers among dense bytes, where the scan looks first for where
+// a marker may start and then makes the attempts to it: after each link,
+// after runs of 136 and chains of 136 53 long enough that the byte after
+// which no attempt can be open lies over 64 bytes back, at every offset of
+// two blocks around the end of the first kilobyte and of the second, the
+// end of the bytes there or more dense bytes after it; then markers that
+// are not found (their 136 taken by the attempt before) a few hundred bytes
+// apart or 5 KiB apart, and one found after them; and a marker whose 136 the
+// attempt from the last byte of plain bytes takes, where dense bytes begin.
+void checkMarkersAmongDenseBytes(Checker& checker) {
+  const Bytes dense = leadIn(LeadIn::Dense, 16 * 1024);
+  std::vector<Bytes> befores = {{}, {other}, {136}, {136, 53}, {136, 53, 0}, {53, 0}};
+  for (size_t length : {2, 3, 33, 66, 67, 70}) {
+    befores.push_back(Bytes(length, 136));
+    Bytes chain;
+    for (size_t i = 0; i < length; ++i)
+      chain.insert(chain.end(), {136, 53});
+    befores.push_back(chain);
+    chain.push_back(136);
+    befores.push_back(chain);
+  }
+  for (const Bytes& before : befores) {
+    for (size_t boundary : {size_t(1024), size_t(2048)}) {
+      for (size_t at = boundary - 64; at < boundary + 64; ++at) {
+        Bytes input(dense.begin(), dense.begin() + long(at));
+        input.insert(input.end(), before.begin(), before.end());
+        input.insert(input.end(), markerBytes, markerBytes + 4);
+        checker.check(input);
+        input.insert(input.end(), dense.begin(), dense.begin() + 1500);
+        checker.check(input);
+        checker.check(Bytes(input.begin() + 1, input.end()));
+        if (checker.differences > 0 && !checker.report) return;
+      }
+    }
+  }
+  const Bytes missed = {136, 136, 53, 0, 0};
+  for (size_t apart : {size_t(300), size_t(5 * 1024)}) {
+    for (size_t misses = 1; misses <= 4; ++misses) {
+      Bytes input(dense.begin(), dense.begin() + 1100);
+      for (size_t i = 0; i < misses; ++i) {
+        input.insert(input.end(), missed.begin(), missed.end());
+        input.insert(input.end(), dense.begin() + long(i), dense.begin() + long(i + apart));
+      }
+      checker.check(input);
+      input.insert(input.end(), {other, 136, 53, 0, 0});
+      input.insert(input.end(), dense.begin(), dense.begin() + 1200);
+      checker.check(input);
+    }
+  }
+  const Bytes plain = leadIn(LeadIn::Plain, 200);
+  for (size_t length = 0; length < 200; ++length) {
+    Bytes input(plain.begin(), plain.begin() + long(length));
+    input.insert(input.end(), {136, 136, 53, 0, 0});
+    input.insert(input.end(), dense.begin(), dense.begin() + 2000);
+    checker.check(input);
+  }
+}
+
 // The marker, its prefixes, and near misses, for the boundaries below.
 const Bytes boundaryPatterns[] = {{136, 53, 0, 0},
                                   {136},
@@ -461,6 +519,11 @@ TEST_P(MarkerBlocks, RunsAndChainsGiveTheByteByByteAttempts) {
   checkLongDenseInputs(checker);
   checkChainsAcrossGroups(checker);
   checkRandomInputs(checker, 11);
+}
+
+TEST_P(MarkerBlocks, MarkersAmongDenseBytesGiveTheByteByByteAttempts) {
+  Checker checker{kernel().scan, true};
+  checkMarkersAmongDenseBytes(checker);
 }
 
 TEST_P(MarkerBlocks, PatternsAtEveryBoundaryGiveTheByteByByteAttempts) {

@@ -17,6 +17,11 @@
 // odd. With P the running parity of the 136s, the starts are ~(P ^ G), G
 // being P at the chain's root, spread over the chain by one addition.
 //
+// Over dense bytes the kernels with groups look first for where a whole
+// marker stands (136 53 0 0): only there can an attempt end in one, so the
+// attempts need be made only up to each such place and to the end of the
+// bytes, from the last byte after which none can be open.
+//
 // Dense bytes go a group of blocks at a time, a block to each 64-bit lane;
 // the chain open at a block's end reaches into the next as one bit. Where
 // no 136 is followed by 136 or 53, each attempt fails on the byte after its
@@ -424,12 +429,134 @@ inline bool attemptsFrom136s(const uint8_t* bytes, size_t count, size_t base, ui
   return true;
 }
 
+// The filter: where a whole marker may start, bytes[i, i + 4) being 136 53
+// 0 0, whatever came before. A sync is a byte after which no attempt can
+// be open: no link ends on the byte before it.
+constexpr size_t filterLength = 1024;  // the bytes of a filter step
+
+// No marker starts in bytes[0, filterLength) (bytes up to filterLength + 3
+// are read): over kernel K's byte vectors, for a kernel without its own.
+template <typename K>
+[[gnu::always_inline]] inline bool markerFreeOf(const uint8_t* bytes) {
+  typename K::Bytes any = {};
+  for (unsigned i = 0; i < filterLength; i += sizeof(any))
+    any = any | (K::equal(K::load(bytes + i), markerLead) &
+                 K::equal(K::load(bytes + i + 1), markerSecond) &
+                 K::equal(K::load(bytes + i + 2) | K::load(bytes + i + 3), markerZero));
+  return K::isZero(any);
+}
+
+// Bit j: a marker starts at bytes[j].
+template <typename K>
+[[gnu::always_inline]] inline uint64_t markerStartsIn(const uint8_t* bytes) {
+  return K::blockMask(bytes, markerLead) & K::blockMask(bytes + 1, markerSecond) &
+         K::blockMask(bytes + 2, markerZero) & K::blockMask(bytes + 3, markerZero);
+}
+
+// Where lastSyncIn looks: one of kernel K's byte vectors.
+template <typename K>
+constexpr size_t syncSpan = sizeof(typename K::Bytes);
+
+// The last sync in bytes[1, syncSpan<K>], a byte after which no attempt can
+// be open (no link ends on the byte before it); 0 when there is none.
+// Bytes from bytes[-2] on are read.
+template <typename K>
+[[gnu::always_inline]] inline size_t lastSyncIn(const uint8_t* bytes) {
+  uint64_t links;  // bit j: a link ends on bytes[j]
+  if constexpr (requires { K::bitsOf(K::load(bytes)); }) {
+    static_assert(syncSpan<K> < 64);
+    typename K::Bytes at = K::load(bytes), before = K::load(bytes - 1);
+    links = uint64_t(K::bitsOf(K::equal(at, markerLead) |
+                               (K::equal(before, markerLead) & K::equal(at, markerSecond)) |
+                               (K::equal(K::load(bytes - 2), markerLead) &
+                                K::equal(before, markerSecond) & K::equal(at, markerZero)))) |
+            allBits << syncSpan<K>;
+  } else {  // a block to a vector, its masks from the compares
+    static_assert(syncSpan<K> == blockLength);
+    links = K::blockMask(bytes, markerLead) |
+            (K::blockMask(bytes - 1, markerLead) & K::blockMask(bytes, markerSecond)) |
+            (K::blockMask(bytes - 2, markerLead) & K::blockMask(bytes - 1, markerSecond) &
+             K::blockMask(bytes, markerZero));
+  }
+  return ~links == 0 ? 0 : 64 - unsigned(__builtin_clzll(~links));
+}
+
+inline bool linkEndsOn(const uint8_t* bytes, size_t at) {
+  uint8_t byte = bytes[at];
+  if (byte == markerLead) return true;
+  if (byte == markerSecond) return at >= 1 && bytes[at - 1] == markerLead;
+  return byte == markerZero && at >= 2 && bytes[at - 1] == markerSecond &&
+         bytes[at - 2] == markerLead;
+}
+
+// The attempts over bytes[0, end) as kernel K makes them without the
+// filter, from the last sync at or before to (at most 64 bytes back, else
+// known: no attempt is open at bytes[known]).
+template <typename K>
+[[gnu::always_inline]] inline MarkerBlocksEnd attemptsFromSync(const uint8_t* bytes, size_t known,
+                                                               size_t to, size_t end) {
+  size_t from = to;
+  while (from > known && linkEndsOn(bytes, from - 1))
+    from = to - from < 64 ? from - 1 : known;
+  MarkerBlocksEnd rest = K::unfiltered(bytes + from, end - from);
+  return {rest.found, from + rest.taken};
+}
+
+// What the filter leaves: a marker found (its end at), or the end of the
+// bytes (at: where the attempt still open there starts), or, where it does
+// not pay, no attempt open at bytes[at] and no marker before it, for the
+// groups to go on from.
+struct FilterEnd {
+  bool found, stopped;
+  size_t at;
+};
+
+// The filter over dense bytes from base on; bytes [base, base + skipped)
+// were taken by an attempt made before. It stops where no sync is found
+// for two steps (long chains: the groups follow them faster), where the
+// bytes repeat, and where markers that are not found start less than 4 KiB
+// apart.
+template <typename K>
+[[gnu::always_inline]] inline FilterEnd filteredSteps(const uint8_t* bytes, size_t count,
+                                                      size_t base, size_t skipped) {
+  size_t known = base + skipped, lastMiss = 0;
+  bool missed = false;
+  size_t at = base;
+  for (; count - at >= filterLength + 3; at += filterLength) {
+    // Bytes that repeat go faster by the groups' compare of blocks.
+    if (at - base >= 3 * blockLength && sameBytes<K>(bytes + at, bytes + at - 3 * blockLength, 64))
+      return {false, true, known};
+    if (!K::markerFree(bytes + at)) {
+      for (size_t block = at; block < at + filterLength; block += blockLength) {
+        for (uint64_t starts = markerStartsIn<K>(bytes + block); starts != 0;
+             starts &= starts - 1) {
+          size_t marker = block + unsigned(__builtin_ctzll(starts));
+          if (marker < known) continue;
+          MarkerBlocksEnd end = attemptsFromSync<K>(bytes, known, marker, marker + 4);
+          if (end.found) return {true, false, end.taken};
+          // An attempt open into its 136 failed there: none is open after it.
+          if (missed && marker - lastMiss < 4096) return {false, true, marker + 4};
+          missed = true;
+          lastMiss = marker;
+          known = marker + 4;
+        }
+      }
+    }
+    size_t last = at + filterLength - syncSpan<K>, sync = lastSyncIn<K>(bytes + last);
+    if (sync != 0 && last + sync > known) known = last + sync;
+    if (known + 2 * filterLength < at + filterLength) return {false, true, known};
+  }
+  MarkerBlocksEnd end = attemptsFromSync<K>(bytes, known, at, count);
+  return {end.found, false, end.taken};
+}
+
 // The scan, over kernel K's blockMask, plainBits, stretch, Bytes, Lanes,
 // (more than one lane) groups and (where it has one) find136: denseGroups
 // in a function of its own, which GCC builds faster than within the scan.
-template <typename K>
+template <typename K, bool filtered = true>
 [[gnu::always_inline]] inline MarkerBlocksEnd scanWith(const uint8_t* bytes, size_t count) {
   MarkerBlocksEnd end = {false, count};
+  size_t filterFrom = 0;                       // where the filter stopped, 64 KiB on
   size_t start = next136<K>(bytes, 0, count);  // where the next attempt starts
   unsigned withoutA136 = 0;                    // plain stretches in a row that held no 136
   size_t stretchFailedBefore = 0;              // the blocks of a failed stretch go one by one
@@ -482,6 +609,16 @@ template <typename K>
       grouped = count - base >= K::Lanes::lanes * blockLength &&
                 (base < 3 * blockLength ||
                  !sameBytes<K>(bytes + base, bytes + base - 3 * blockLength, blockLength));
+      if constexpr (filtered && requires { K::filtered(bytes, count, base, skipped); }) {
+        if (grouped && base >= filterFrom && count - base >= filterLength + 3) {
+          FilterEnd steps = K::filtered(bytes, count, base, skipped);
+          if (!steps.stopped) return {steps.found, steps.at};
+          filterFrom = steps.at + 64 * 1024;
+          start = steps.at;
+          base = steps.at - blockLength;  // the loop steps to start
+          continue;
+        }
+      }
       if (grouped) run = K::groups(bytes, count, base, skipped);
     }
     if (!grouped) run = denseGroups<K, WordLanes>(bytes, count, base, skipped);

@@ -117,6 +117,15 @@ struct Avx2Kernel {
                                                           size_t base, size_t skipped) {
     return denseGroups<Avx2Kernel, Lanes>(bytes, count, base, skipped);
   }
+  [[WEXAIMGR_AVX2]] static bool markerFree(const uint8_t* b) { return markerFreeOf<Avx2Kernel>(b); }
+  [[WEXAIMGR_AVX2, gnu::noinline]] static FilterEnd filtered(const uint8_t* bytes, size_t count,
+                                                             size_t base, size_t skipped) {
+    return filteredSteps<Avx2Kernel>(bytes, count, base, skipped);
+  }
+  [[WEXAIMGR_AVX2, gnu::noinline]] static MarkerBlocksEnd unfiltered(const uint8_t* bytes,
+                                                                     size_t count) {
+    return scanWith<Avx2Kernel, false>(bytes, count);
+  }
 };
 
 #ifdef WEXAIMGR_AVX512_BLOCKS
@@ -183,6 +192,29 @@ struct Avx512Kernel {
   [[WEXAIMGR_AVX512, gnu::noinline]] static DenseEnd groups(const uint8_t* bytes, size_t count,
                                                             size_t base, size_t skipped) {
     return denseGroups<Avx512Kernel, Lanes>(bytes, count, base, skipped);
+  }
+  // The 16-bit words from even bytes and from odd: (88 35 ^ a word) | the
+  // word two bytes on, in one instruction, is 0 just where a marker starts,
+  // and the least of them 0 where one does.
+  [[WEXAIMGR_AVX512]] static bool markerFree(const uint8_t* bytes) {
+    const __m512i lead = _mm512_set1_epi16(int16_t(markerLead | markerSecond << 8));
+    __m512i least = _mm512_set1_epi16(-1);
+    for (unsigned i = 0; i < filterLength; i += blockLength) {
+      __m512i even =
+                  _mm512_ternarylogic_epi32(load(bytes + i).v, lead, load(bytes + i + 2).v, 0xBE),
+              odd = _mm512_ternarylogic_epi32(load(bytes + i + 1).v, lead, load(bytes + i + 3).v,
+                                              0xBE);
+      least = _mm512_min_epu16(least, _mm512_min_epu16(even, odd));
+    }
+    return _mm512_test_epi16_mask(least, least) == 0xFFFFFFFFu;
+  }
+  [[WEXAIMGR_AVX512, gnu::noinline]] static FilterEnd filtered(const uint8_t* bytes, size_t count,
+                                                               size_t base, size_t skipped) {
+    return filteredSteps<Avx512Kernel>(bytes, count, base, skipped);
+  }
+  [[WEXAIMGR_AVX512, gnu::noinline]] static MarkerBlocksEnd unfiltered(const uint8_t* bytes,
+                                                                       size_t count) {
+    return scanWith<Avx512Kernel, false>(bytes, count);
   }
 };
 
