@@ -226,6 +226,11 @@ void restoreCriticalErrorHandler() {
   SetErrorMode(savedErrorMode);
 }
 [[noreturn]] void endProcess(uint8_t status) {
+  // Once this thread ends the process the control handler may stop it no
+  // more: the handler's thread, ended with the process's others, would
+  // leave it stopped for good. A handler already at work ends the process
+  // itself.
+  AcquireSRWLockExclusive(&settling);
   writeOutHeldOutput();
   platform::windows::restoreConsole();
   ExitProcess(status);
