@@ -502,30 +502,24 @@ template <typename K>
   return {rest.found, from + rest.taken};
 }
 
-// What the filter leaves: a marker found (its end at), or the end of the
-// bytes (at: where the attempt still open there starts), or, where it does
-// not pay, no attempt open at bytes[at] and no marker before it, for the
-// groups to go on from.
-struct FilterEnd {
-  bool found, stopped;
-  size_t at;
-};
-
-// The filter over dense bytes from base on; bytes [base, base + skipped)
-// were taken by an attempt made before. It stops where no sync is found
-// for two steps (long chains: the groups follow them faster), where the
-// bytes repeat, and where markers that are not found start less than 4 KiB
-// apart.
+// The filter over dense bytes from base on, as denseGroups, to the end of
+// the bytes; bytes [base, base + skipped) were taken by an attempt made
+// before. It hands on to the groups where no sync is found for two steps
+// (long chains: the groups follow them faster), where the bytes repeat, and
+// where markers that are not found start less than 4 KiB apart; and back
+// to the scan's cheaper steps where the bytes are no longer dense.
 template <typename K>
-[[gnu::always_inline]] inline FilterEnd filteredSteps(const uint8_t* bytes, size_t count,
+[[gnu::always_inline]] inline DenseEnd filteredGroups(const uint8_t* bytes, size_t count,
                                                       size_t base, size_t skipped) {
+  if (count - base < filterLength + 3) return K::groups(bytes, count, base, skipped);
   size_t known = base + skipped, lastMiss = 0;
   bool missed = false;
+  unsigned calm = 0;
   size_t at = base;
   for (; count - at >= filterLength + 3; at += filterLength) {
     // Bytes that repeat go faster by the groups' compare of blocks.
     if (at - base >= 3 * blockLength && sameBytes<K>(bytes + at, bytes + at - 3 * blockLength, 64))
-      return {false, true, known};
+      return K::groups(bytes, count, known, 0);
     if (!K::markerFree(bytes + at)) {
       for (size_t block = at; block < at + filterLength; block += blockLength) {
         for (uint64_t starts = markerStartsIn<K>(bytes + block); starts != 0;
@@ -533,9 +527,9 @@ template <typename K>
           size_t marker = block + unsigned(__builtin_ctzll(starts));
           if (marker < known) continue;
           MarkerBlocksEnd end = attemptsFromSync<K>(bytes, known, marker, marker + 4);
-          if (end.found) return {true, false, end.taken};
+          if (end.found) return {true, end.taken, 0};
           // An attempt open into its 136 failed there: none is open after it.
-          if (missed && marker - lastMiss < 4096) return {false, true, marker + 4};
+          if (missed && marker - lastMiss < 4096) return K::groups(bytes, count, marker + 4, 0);
           missed = true;
           lastMiss = marker;
           known = marker + 4;
@@ -544,10 +538,15 @@ template <typename K>
     }
     size_t last = at + filterLength - syncSpan<K>, sync = lastSyncIn<K>(bytes + last);
     if (sync != 0 && last + sync > known) known = last + sync;
-    if (known + 2 * filterLength < at + filterLength) return {false, true, known};
+    if (known + 2 * filterLength < at + filterLength) return K::groups(bytes, count, known, 0);
+    // Back to the cheaper steps after two steps whose last block holds at
+    // most one 136: bytes no longer dense.
+    uint64_t last136 = K::blockMask(bytes + at + filterLength - blockLength, markerLead);
+    calm = (last136 & (last136 - 1)) == 0 ? calm + 1 : 0;
+    if (calm == 2) return {false, known, known};
   }
   MarkerBlocksEnd end = attemptsFromSync<K>(bytes, known, at, count);
-  return {end.found, false, end.taken};
+  return {end.found, end.taken, count};
 }
 
 // The scan, over kernel K's blockMask, plainBits, stretch, Bytes, Lanes,
@@ -556,7 +555,6 @@ template <typename K>
 template <typename K, bool filtered = true>
 [[gnu::always_inline]] inline MarkerBlocksEnd scanWith(const uint8_t* bytes, size_t count) {
   MarkerBlocksEnd end = {false, count};
-  size_t filterFrom = 0;                       // where the filter stopped, 64 KiB on
   size_t start = next136<K>(bytes, 0, count);  // where the next attempt starts
   unsigned withoutA136 = 0;                    // plain stretches in a row that held no 136
   size_t stretchFailedBefore = 0;              // the blocks of a failed stretch go one by one
@@ -609,17 +607,13 @@ template <typename K, bool filtered = true>
       grouped = count - base >= K::Lanes::lanes * blockLength &&
                 (base < 3 * blockLength ||
                  !sameBytes<K>(bytes + base, bytes + base - 3 * blockLength, blockLength));
-      if constexpr (filtered && requires { K::filtered(bytes, count, base, skipped); }) {
-        if (grouped && base >= filterFrom && count - base >= filterLength + 3) {
-          FilterEnd steps = K::filtered(bytes, count, base, skipped);
-          if (!steps.stopped) return {steps.found, steps.at};
-          filterFrom = steps.at + 64 * 1024;
-          start = steps.at;
-          base = steps.at - blockLength;  // the loop steps to start
-          continue;
+      if (grouped) {
+        if constexpr (filtered && requires { K::filtered(bytes, count, base, skipped); }) {
+          run = K::filtered(bytes, count, base, skipped);
+        } else {
+          run = K::groups(bytes, count, base, skipped);
         }
       }
-      if (grouped) run = K::groups(bytes, count, base, skipped);
     }
     if (!grouped) run = denseGroups<K, WordLanes>(bytes, count, base, skipped);
     if (run.found) return {true, run.at};

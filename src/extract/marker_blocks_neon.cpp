@@ -65,9 +65,9 @@ struct NeonKernel {
     return denseGroups<NeonKernel, Lanes>(bytes, count, base, skipped);
   }
   static bool markerFree(const uint8_t* bytes) { return markerFreeOf<NeonKernel>(bytes); }
-  [[gnu::noinline]] static FilterEnd filtered(const uint8_t* bytes, size_t count, size_t base,
-                                              size_t skipped) {
-    return filteredSteps<NeonKernel>(bytes, count, base, skipped);
+  [[gnu::noinline]] static DenseEnd filtered(const uint8_t* bytes, size_t count, size_t base,
+                                             size_t skipped) {
+    return filteredGroups<NeonKernel>(bytes, count, base, skipped);
   }
   [[gnu::noinline]] static MarkerBlocksEnd unfiltered(const uint8_t* bytes, size_t count) {
     return scanWith<NeonKernel, false>(bytes, count);

@@ -83,9 +83,9 @@ struct WasmKernel {
     return denseGroups<WasmKernel, Lanes>(bytes, count, base, skipped);
   }
   static bool markerFree(const uint8_t* b) { return markerFreeOf<WasmKernel>(b); }
-  [[gnu::noinline]] static FilterEnd filtered(const uint8_t* bytes, size_t count, size_t base,
-                                              size_t skipped) {
-    return filteredSteps<WasmKernel>(bytes, count, base, skipped);
+  [[gnu::noinline]] static DenseEnd filtered(const uint8_t* bytes, size_t count, size_t base,
+                                             size_t skipped) {
+    return filteredGroups<WasmKernel>(bytes, count, base, skipped);
   }
   [[gnu::noinline]] static MarkerBlocksEnd unfiltered(const uint8_t* bytes, size_t count) {
     return scanWith<WasmKernel, false>(bytes, count);

@@ -118,9 +118,9 @@ struct Avx2Kernel {
     return denseGroups<Avx2Kernel, Lanes>(bytes, count, base, skipped);
   }
   [[WEXAIMGR_AVX2]] static bool markerFree(const uint8_t* b) { return markerFreeOf<Avx2Kernel>(b); }
-  [[WEXAIMGR_AVX2, gnu::noinline]] static FilterEnd filtered(const uint8_t* bytes, size_t count,
-                                                             size_t base, size_t skipped) {
-    return filteredSteps<Avx2Kernel>(bytes, count, base, skipped);
+  [[WEXAIMGR_AVX2, gnu::noinline]] static DenseEnd filtered(const uint8_t* bytes, size_t count,
+                                                            size_t base, size_t skipped) {
+    return filteredGroups<Avx2Kernel>(bytes, count, base, skipped);
   }
   [[WEXAIMGR_AVX2, gnu::noinline]] static MarkerBlocksEnd unfiltered(const uint8_t* bytes,
                                                                      size_t count) {
@@ -208,9 +208,9 @@ struct Avx512Kernel {
     }
     return _mm512_test_epi16_mask(least, least) == 0xFFFFFFFFu;
   }
-  [[WEXAIMGR_AVX512, gnu::noinline]] static FilterEnd filtered(const uint8_t* bytes, size_t count,
-                                                               size_t base, size_t skipped) {
-    return filteredSteps<Avx512Kernel>(bytes, count, base, skipped);
+  [[WEXAIMGR_AVX512, gnu::noinline]] static DenseEnd filtered(const uint8_t* bytes, size_t count,
+                                                              size_t base, size_t skipped) {
+    return filteredGroups<Avx512Kernel>(bytes, count, base, skipped);
   }
   [[WEXAIMGR_AVX512, gnu::noinline]] static MarkerBlocksEnd unfiltered(const uint8_t* bytes,
                                                                        size_t count) {
