@@ -518,7 +518,7 @@ template <typename K>
   size_t at = base;
   for (; count - at >= filterLength + 3; at += filterLength) {
     // Bytes that repeat go faster by the groups' compare of blocks.
-    if (at - base >= 3 * blockLength && sameBytes<K>(bytes + at, bytes + at - 3 * blockLength, 64))
+    if (sameBytes<K>(bytes + at + 3 * blockLength, bytes + at, blockLength))
       return K::groups(bytes, count, known, 0);
     if (!K::markerFree(bytes + at)) {
       for (size_t block = at; block < at + filterLength; block += blockLength) {

@@ -29,8 +29,9 @@ struct WasmKernel {
   static constexpr size_t stretch = 8 * blockLength;
   static unsigned plainBits(const uint8_t* b) { return plainBitsOf<WasmKernel>(b); }
   // The first 136 from bytes[from] on, count when none: Emscripten's memchr
-  // goes a byte at a time, this 64 bytes to a test.
-  static size_t find136(const uint8_t* bytes, size_t from, size_t count) {
+  // goes a byte at a time, this 64 bytes to a test; in a function of its
+  // own, which node builds faster (89 GB/s against 65) than within the scan.
+  [[gnu::noinline]] static size_t find136(const uint8_t* bytes, size_t from, size_t count) {
     size_t at = from;
     for (; at < count && count - at >= blockLength; at += blockLength) {
       v128_t m0 = equal(load(bytes + at), markerLead).v,
