@@ -495,7 +495,7 @@ inline bool linkEndsOn(const uint8_t* bytes, size_t at) {
 template <typename K>
 [[gnu::always_inline]] inline MarkerBlocksEnd attemptsFromSync(const uint8_t* bytes, size_t known,
                                                                size_t to, size_t end) {
-  size_t from = to;
+  size_t from = to < known ? known : to;
   while (from > known && linkEndsOn(bytes, from - 1))
     from = to - from < 64 ? from - 1 : known;
   MarkerBlocksEnd rest = K::unfiltered(bytes + from, end - from);
