@@ -435,7 +435,7 @@ inline bool attemptsFrom136s(const uint8_t* bytes, size_t count, size_t base, ui
 constexpr size_t filterLength = 1024;  // the bytes of a filter step
 
 // No marker starts in bytes[0, filterLength) (bytes up to filterLength + 3
-// are read): over kernel K's byte vectors, for a kernel without its own.
+// are read): over kernel K's byte vectors.
 template <typename K>
 [[gnu::always_inline]] inline bool markerFreeOf(const uint8_t* bytes) {
   typename K::Bytes any = {};
@@ -446,6 +446,16 @@ template <typename K>
   return K::isZero(any);
 }
 
+// Kernel K's own test where it has one.
+template <typename K>
+[[gnu::always_inline]] inline bool markerFree(const uint8_t* bytes) {
+  if constexpr (requires { K::markerFree(bytes); }) {
+    return K::markerFree(bytes);
+  } else {
+    return markerFreeOf<K>(bytes);
+  }
+}
+
 // Bit j: a marker starts at bytes[j].
 template <typename K>
 [[gnu::always_inline]] inline uint64_t markerStartsIn(const uint8_t* bytes) {
@@ -453,7 +463,8 @@ template <typename K>
          K::blockMask(bytes + 2, markerZero) & K::blockMask(bytes + 3, markerZero);
 }
 
-// Where lastSyncIn looks: one of kernel K's byte vectors.
+// Where lastSyncIn looks: one of kernel K's byte vectors (with 16-byte
+// vectors a whole block's masks cost the page's filter 12%).
 template <typename K>
 constexpr size_t syncSpan = sizeof(typename K::Bytes);
 
@@ -520,7 +531,7 @@ template <typename K>
     // Bytes that repeat go faster by the groups' compare of blocks.
     if (sameBytes<K>(bytes + at + 3 * blockLength, bytes + at, blockLength))
       return K::groups(bytes, count, known, 0);
-    if (!K::markerFree(bytes + at)) {
+    if (!markerFree<K>(bytes + at)) {
       for (size_t block = at; block < at + filterLength; block += blockLength) {
         for (uint64_t starts = markerStartsIn<K>(bytes + block); starts != 0;
              starts &= starts - 1) {

@@ -64,7 +64,6 @@ struct NeonKernel {
                                            size_t skipped) {
     return denseGroups<NeonKernel, Lanes>(bytes, count, base, skipped);
   }
-  static bool markerFree(const uint8_t* bytes) { return markerFreeOf<NeonKernel>(bytes); }
   [[gnu::noinline]] static DenseEnd filtered(const uint8_t* bytes, size_t count, size_t base,
                                              size_t skipped) {
     return filteredGroups<NeonKernel>(bytes, count, base, skipped);

@@ -83,7 +83,6 @@ struct WasmKernel {
                                            size_t skipped) {
     return denseGroups<WasmKernel, Lanes>(bytes, count, base, skipped);
   }
-  static bool markerFree(const uint8_t* b) { return markerFreeOf<WasmKernel>(b); }
   [[gnu::noinline]] static DenseEnd filtered(const uint8_t* bytes, size_t count, size_t base,
                                              size_t skipped) {
     return filteredGroups<WasmKernel>(bytes, count, base, skipped);

@@ -117,7 +117,6 @@ struct Avx2Kernel {
                                                           size_t base, size_t skipped) {
     return denseGroups<Avx2Kernel, Lanes>(bytes, count, base, skipped);
   }
-  [[WEXAIMGR_AVX2]] static bool markerFree(const uint8_t* b) { return markerFreeOf<Avx2Kernel>(b); }
   [[WEXAIMGR_AVX2, gnu::noinline]] static DenseEnd filtered(const uint8_t* bytes, size_t count,
                                                             size_t base, size_t skipped) {
     return filteredGroups<Avx2Kernel>(bytes, count, base, skipped);

@@ -148,6 +148,13 @@ class PageTest(unittest.TestCase):
             self.assertEqual(decoded, None if written[name] == b"" else True, name)
         self.assertEqual(self.browser.download_all(), written)
 
+    def run_to_its_end(self):
+        # Run, to the program's last key, and out by it.
+        self.browser.element("run").click()
+        self.browser.wait_for_text(STRIKE)
+        self.browser.type_on_screen("q")
+        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+
     def run_sample_with_tail(self, url, touch=False):
         if touch:
             self.browser.view(390, 844, True)
@@ -347,10 +354,7 @@ class PageTest(unittest.TestCase):
         self.browser.driver.find_element(page_browser.By.XPATH,
                                          "//label[input[@value='SPOT.PET']]").click()
         self.assertEqual(self.browser.element("tail").get_attribute("value"), "SPOT.PET")
-        self.browser.element("run").click()
-        self.browser.wait_for_text(STRIKE)
-        self.browser.type_on_screen("q")
-        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+        self.run_to_its_end()
         self.assertHostPictures("SPOT.PET")
 
     def test_a_dropped_file_runs_as_a_chosen_one(self):
@@ -365,10 +369,7 @@ class PageTest(unittest.TestCase):
                 new DragEvent('drop', {dataTransfer: dropped, bubbles: true, cancelable: true}));
             """, sample)
         self.assertEqual(self.browser.element("tail").get_attribute("value"), "SPOT.PET")
-        self.browser.element("run").click()
-        self.browser.wait_for_text(STRIKE)
-        self.browser.type_on_screen("q")
-        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+        self.run_to_its_end()
         self.assertHostPictures("SPOT.PET")
 
     def test_keys_with_no_code_or_an_unknown_one(self):
@@ -429,10 +430,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.wait_for_status(), "exit status 0")
         self.assertHostPictures("SPOT.PET")
         # And Run works again on the same page.
-        self.browser.element("run").click()
-        self.browser.wait_for_text(STRIKE)
-        self.browser.type_on_screen("q")
-        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+        self.run_to_its_end()
 
     def test_a_worker_that_fails_ends_the_run_in_words(self):
         # Whatever stops the program's worker, the page ends the run with a
@@ -449,10 +447,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.wait_for_status(), "failed")
         self.assertIn("the worker broke", self.browser.element("status-words").text)
         self.browser.driver.execute_script("window.Worker = window.RealWorker;")
-        self.browser.element("run").click()
-        self.browser.wait_for_text(STRIKE)
-        self.browser.type_on_screen("q")
-        self.assertEqual(self.browser.wait_for_status(), "exit status 0")
+        self.run_to_its_end()
         self.assertHostPictures("SPOT.PET")
 
     def test_a_file_too_large_for_memory(self):
